@@ -1,0 +1,38 @@
+// The settings store: integers by key that persist between runs in one file of the persistent
+// data folder. A missing key reads 0.
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace fr {
+
+class Settings {
+ public:
+  // An empty path keeps the store in memory only.
+  explicit Settings(std::string path = {});
+  ~Settings();
+  Settings(const Settings&) = delete;
+  Settings& operator=(const Settings&) = delete;
+
+  bool has(const std::string& key) const;
+  int get(const std::string& key, int fallback = 0) const;
+  void set(const std::string& key, int value);
+  void remove(const std::string& key);
+  void clear();
+
+  // Writes the file when something changed since the last write (write a temporary file, flush,
+  // rename over the old one). Called at the end of every frame and on exit.
+  void flush();
+  bool dirty() const { return dirty_; }
+  const std::string& path() const { return path_; }
+  const std::map<std::string, int>& values() const { return values_; }
+
+ private:
+  void load();
+  std::string path_;
+  std::map<std::string, int> values_;
+  bool dirty_ = false;
+};
+
+}  // namespace fr
