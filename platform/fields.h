@@ -195,7 +195,7 @@ FieldType field_type_of() {
       };
       t.ref_object = [](const void* f) -> GameObject* {
         auto* c = static_cast<const M*>(f)->get();
-        return c ? &static_cast<const Component*>(c)->object() : nullptr;
+        return c ? &c->object() : nullptr;
       };
     }
   } else if constexpr (std::is_pointer_v<M> &&

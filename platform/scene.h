@@ -132,6 +132,9 @@ class Component : public Object {
   virtual void on_enable() {}   // each time it becomes active and enabled
   virtual void on_disable() {}  // each time it stops being active and enabled
   virtual void on_destroy() {}  // once, when destroyed (also when its scene is unloaded)
+  // Checked by the scene loader after the fields are set: empty, or what is wrong with the data
+  // (e.g. "radius must be positive"); a non-empty answer is a load error naming the object.
+  virtual std::string validate() const { return {}; }
 
   // Enabled flag: only behaviours and a few engine components use it; others are always on.
   bool enabled() const { return enabled_; }
@@ -229,6 +232,7 @@ class GameObject : public Object {
  private:
   friend class Transform;
   friend class World;
+  friend class Component;
   void set_active_in_hierarchy(bool active);
 
   World* world_;

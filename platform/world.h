@@ -27,7 +27,7 @@ struct TemplateData;
 
 // The clock. Inside a physics step, delta_time is the physics step length.
 struct Time {
-  double time = 0;           // game (scaled) seconds since the start of the scene
+  double time = 0;           // game (scaled) seconds since the start
   double unscaled_time = 0;  // real seconds since the start
   float delta_time = 0;      // scaled duration of this frame
   float unscaled_delta_time = 0;
@@ -165,10 +165,14 @@ class World {
   void register_asset_loader(std::string kind, AssetLoader loader);
   bool has_asset_loader(std::string_view kind) const;
   void adopt_asset(std::string kind, std::string path, std::shared_ptr<void> asset);
+  // The path an asset was loaded from, or null for assets made in code.
+  const std::string* asset_path(const void* asset) const;
 
   // One frame with the given real frame time (capped at time().maximum_delta_time).
   void step(float unscaled_dt);
-  // Called by loaders after a batch of objects is fully set up: wakes and enables them.
+  // Loaders create a batch of objects, set their fields, then wake and enable them together:
+  // between begin_loading() and activate_new_objects() no component is woken.
+  void begin_loading();
   void activate_new_objects();
   // Destroys every object now (scene change and shutdown).
   void clear_scene();
@@ -224,6 +228,8 @@ class World {
   std::string scene_name_;
   std::string pending_scene_;
   bool scene_change_pending_ = false;
+  int loading_ = 0;
+  double fixed_accumulator_ = 0;
 
   struct AssetEntry {
     std::string kind, path;

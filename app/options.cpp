@@ -1,0 +1,115 @@
+#include "app/options.h"
+
+#include <charconv>
+
+namespace fr {
+namespace {
+
+template <class T>
+bool parse_number(const std::string& s, T& out) {
+  const char* end = s.data() + s.size();
+  auto [ptr, ec] = std::from_chars(s.data(), end, out);
+  return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+const char* usage() {
+  return R"(freerun - a small third-person free-running game
+
+usage: freerun [options]
+
+  --scene NAME         start the scene assets/scenes/NAME.json
+  --scene-file PATH    start the scene in that file
+  --headless           no window, no sound device; fixed frame time
+  --frames N           run N frames, then quit
+  --dt S               frame time in seconds for headless runs (default 1/60)
+  --seed N             seed of the random source (default 1)
+  --data-dir DIR       persistent data folder (settings, the graffiti picture)
+  --input FILE         scripted input (JSON events)
+  --record FILE        write the input of this session as a scripted input file
+  --trace FILE         write the watched values as one JSON line per frame
+  --watch W ...        values to trace: "object path:component.field"
+  --screenshot FILE    after the last frame, save the picture as PNG (needs a window)
+  --mobile             behave as on a phone (touch look, no debug drawing)
+  --help               this text
+)";
+}
+
+std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
+  Options o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+        error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--mobile") {
+      o.mobile = true;
+    } else if (a == "--scene") {
+      if (!value(o.scene)) return std::nullopt;
+    } else if (a == "--scene-file") {
+      if (!value(o.scene_file)) return std::nullopt;
+    } else if (a == "--data-dir") {
+      if (!value(o.data_dir)) return std::nullopt;
+    } else if (a == "--input") {
+      if (!value(o.input_file)) return std::nullopt;
+    } else if (a == "--record") {
+      if (!value(o.record_file)) return std::nullopt;
+    } else if (a == "--trace") {
+      if (!value(o.trace_file)) return std::nullopt;
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshot)) return std::nullopt;
+    } else if (a == "--watch") {
+      if (!value(v)) return std::nullopt;
+      o.watches.push_back(v);
+      // "--watch A B C": every following word up to the next option is a watch too.
+      while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.watches.push_back(args[++i]);
+    } else if (a == "--frames") {
+      if (!value(v)) return std::nullopt;
+      if (!parse_number(v, o.frames) || o.frames < 0) {
+        error = "--frames needs a whole number >= 0, got \"" + v + "\"";
+        return std::nullopt;
+      }
+    } else if (a == "--dt") {
+      if (!value(v)) return std::nullopt;
+      if (!parse_number(v, o.dt) || !(o.dt > 0 && o.dt <= 1)) {
+        error = "--dt needs a number of seconds in (0, 1], got \"" + v + "\"";
+        return std::nullopt;
+      }
+    } else if (a == "--seed") {
+      if (!value(v)) return std::nullopt;
+      if (!parse_number(v, o.seed)) {
+        error = "--seed needs a whole number, got \"" + v + "\"";
+        return std::nullopt;
+      }
+    } else {
+      error = "unknown option \"" + a + "\" (see --help)";
+      return std::nullopt;
+    }
+  }
+  if (!o.scene.empty() && !o.scene_file.empty()) {
+    error = "give --scene or --scene-file, not both";
+    return std::nullopt;
+  }
+  if (!o.screenshot.empty() && o.headless) {
+    error = "--screenshot needs a window; leave out --headless";
+    return std::nullopt;
+  }
+  if (!o.watches.empty() && o.trace_file.empty()) {
+    error = "--watch needs --trace FILE";
+    return std::nullopt;
+  }
+  return o;
+}
+
+}  // namespace fr

@@ -1,0 +1,33 @@
+// The command line of freerun.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fr {
+
+struct Options {
+  std::string scene;       // --scene NAME
+  std::string scene_file;  // --scene-file PATH
+  bool headless = false;
+  int frames = -1;  // -1: until quit (a window) or 1 frame (headless without --frames)
+  float dt = 1.0f / 60.0f;
+  uint64_t seed = 1;
+  std::string data_dir;
+  std::string input_file;
+  std::string record_file;
+  std::string trace_file;
+  std::vector<std::string> watches;
+  std::string screenshot;
+  bool mobile = false;
+  bool help = false;
+};
+
+// Parses argv; on a bad command line returns nothing and sets error.
+std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error);
+
+const char* usage();
+
+}  // namespace fr

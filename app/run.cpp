@@ -1,0 +1,92 @@
+#include "app/run.h"
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "app/sample_blinker.h"
+#include "engine/input/scripted_input.h"
+#include "engine/runtime/runtime.h"
+#include "engine/scene_io/scene_loader.h"
+#include "engine/trace/trace_writer.h"
+#include "game/game_types.h"
+
+namespace fr {
+namespace {
+
+// The game opens here when no scene is named.
+constexpr const char* kDefaultScene = "sample";
+
+class ScriptService : public Service {
+ public:
+  explicit ScriptService(ScriptedInput script) : script_(std::move(script)) {}
+  void sample_input(World& w) override { script_.apply(w.time().time, w.input()); }
+
+ private:
+  ScriptedInput script_;
+};
+
+class RecordService : public Service {
+ public:
+  explicit RecordService(std::string path) : path_(std::move(path)) {}
+  ~RecordService() override { recorder_.save(path_); }
+  void after_input(World& w) override { recorder_.record(w.time().time, w.input()); }
+
+ private:
+  std::string path_;
+  InputRecorder recorder_;
+};
+
+}  // namespace
+
+int run(const Options& options) {
+  try {
+    register_sample_types();
+    register_game_types();
+    RuntimeOptions ro;
+    ro.headless = options.headless;
+    ro.data_dir = options.data_dir;
+    ro.mobile = options.mobile;
+    ro.seed = options.seed;
+    std::unique_ptr<World> world = make_world(ro);
+    World& w = *world;
+
+    if (!options.input_file.empty()) {
+      w.add_service(std::make_unique<ScriptService>(ScriptedInput::load(options.input_file, w.input())));
+    }
+    if (!options.record_file.empty()) {
+      w.add_service(std::make_unique<RecordService>(options.record_file));
+    }
+
+    if (!options.scene_file.empty()) {
+      load_scene_file(w, options.scene_file);
+      w.set_scene_name(options.scene_file);
+    } else {
+      std::string name = options.scene.empty() ? kDefaultScene : options.scene;
+      w.scene_loader(w, name);
+      w.set_scene_name(name);
+    }
+
+    std::unique_ptr<TraceWriter> trace;
+    if (!options.trace_file.empty()) {
+      trace = std::make_unique<TraceWriter>(w, options.trace_file, options.watches);
+    }
+
+    int frames = options.frames >= 0 ? options.frames : (options.headless ? 1 : -1);
+    if (!options.headless) {
+      std::fprintf(stderr, "freerun: no window yet; running headless\n");
+    }
+    for (int f = 0; frames < 0 || f < frames; ++f) {
+      w.step(options.dt);
+      if (trace) trace->write_frame();
+      if (w.app().quit_requested) break;
+    }
+    w.settings().flush();
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "freerun: %s\n", e.what());
+    return 1;
+  }
+}
+
+}  // namespace fr

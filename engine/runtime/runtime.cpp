@@ -1,0 +1,36 @@
+#include "engine/runtime/runtime.h"
+
+#include <filesystem>
+
+#include "engine/scene_io/scene_loader.h"
+
+namespace fr {
+
+std::string default_asset_root() {
+  if (std::filesystem::exists("assets/project.json")) return "assets";
+  return std::string(FREERUN_SOURCE_DIR) + "/assets";
+}
+
+void register_engine_types() {}
+
+std::unique_ptr<World> make_world(const RuntimeOptions& options) {
+  register_engine_types();
+  auto world = std::make_unique<World>();
+  World& w = *world;
+  w.asset_root = options.asset_root.empty() ? default_asset_root() : options.asset_root;
+  w.random().reseed(options.seed);
+  w.app().mobile = options.mobile;
+  if (options.data_dir == "-") {
+    w.app().persistent_data_path.clear();
+  } else {
+    w.app().persistent_data_path = options.data_dir.empty() ? default_data_dir() : options.data_dir;
+    w.set_settings(std::make_unique<Settings>(w.app().persistent_data_path + "/settings.json"));
+  }
+  w.input().set_screen_size(Vec2(static_cast<float>(options.width),
+                                 static_cast<float>(options.height)));
+  load_project(w, w.asset_root + "/project.json");
+  install_scene_io(w);
+  return world;
+}
+
+}  // namespace fr

@@ -1,0 +1,30 @@
+// Puts a world together with every engine service: the one place that knows them all. The app
+// and the tests make their worlds here.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/world.h"
+
+namespace fr {
+
+struct RuntimeOptions {
+  bool headless = true;
+  std::string asset_root;  // empty: the assets/ folder of the source tree
+  std::string data_dir;    // empty: the XDG data folder; "-" keeps settings in memory only
+  bool mobile = false;
+  uint64_t seed = 1;
+  int width = 1280, height = 720;
+};
+
+// Registers every engine component type by name (idempotent).
+void register_engine_types();
+
+// A world with the project settings, layers, bindings and all services installed; no scene yet.
+std::unique_ptr<World> make_world(const RuntimeOptions& options);
+
+std::string default_asset_root();
+
+}  // namespace fr

@@ -1,0 +1,337 @@
+#include "engine/scene_io/scene_loader.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/input/bindings.h"
+#include "engine/scene_io/field_json.h"
+#include "engine/scene_io/template_data.h"
+#include "platform/files.h"
+
+namespace fr {
+namespace {
+
+using nlohmann::json;
+
+struct Loader {
+  World& world;
+  std::string file;
+  std::vector<FieldReadContext::PendingRef> pending;
+  std::vector<std::pair<Component*, std::string>> created;  // component, object path
+  std::vector<GameObject*> roots;                            // for clean-up on failure
+
+  [[noreturn]] void fail(const std::string& where, const std::string& problem) const {
+    throw LoadError(file + ": " + where + ": " + problem);
+  }
+
+  FieldReadContext context(const std::string& object_path, Transform* base) {
+    FieldReadContext c;
+    c.world = &world;
+    c.file = file;
+    c.object_path = object_path;
+    c.base = base;
+    c.pending = &pending;
+    return c;
+  }
+
+  static std::string child_path(const std::string& parent_path, const std::string& name) {
+    return parent_path.empty() ? name : parent_path + "/" + name;
+  }
+
+  Vec3 vec3(const json& v, const std::string& where, const char* key) {
+    Vec3 out;
+    FieldReadContext ctx = context(where, nullptr);
+    read_field_value(field_type_of<Vec3>(), &out, v, ctx, key);
+    return out;
+  }
+
+  void set_field(Component& c, const std::string& name, const json& value,
+                 const std::string& object_path, Transform* base) {
+    const TypeInfo& t = c.type();
+    std::string label = t.name + "." + name;
+    if (name == "enabled") {
+      if (!value.is_boolean()) fail(object_path, label + ": expected a boolean, got " + json_type_name(value));
+      c.set_enabled(value.get<bool>());
+      return;
+    }
+    const FieldInfo* f = t.field(name);
+    if (!f || !f->serialized) fail(object_path, label + ": unknown field");
+    FieldReadContext ctx = context(object_path, base);
+    read_field_value(f->type, f->access(t.self(&c)), value, ctx, label);
+  }
+
+  void add_components(GameObject& o, const json& list, const std::string& path, Transform* base) {
+    if (!list.is_array()) fail(path, "components: expected a list, got " + json_type_name(list));
+    for (size_t i = 0; i < list.size(); ++i) {
+      const json& node = list[i];
+      std::string where = "components[" + std::to_string(i) + "]";
+      if (!node.is_object()) fail(path, where + ": expected an object, got " + json_type_name(node));
+      auto type_it = node.find("type");
+      if (type_it == node.end() || !type_it->is_string()) fail(path, where + ": needs a \"type\"");
+      const TypeInfo* type = types().find(type_it->get<std::string>());
+      if (!type) fail(path, where + ": unknown component type \"" + type_it->get<std::string>() + "\"");
+      if (!type->create) fail(path, where + ": component type " + type->name + " cannot be placed");
+      Component& c = o.add_component(*type);
+      created.emplace_back(&c, path);
+      for (const auto& [key, value] : node.items()) {
+        if (key == "type") continue;
+        set_field(c, key, value, path, base);
+      }
+    }
+  }
+
+  void apply_transform(GameObject& o, const json& node, const std::string& path) {
+    if (auto it = node.find("position"); it != node.end()) {
+      o.transform().set_local_position(vec3(*it, path, "position"));
+    }
+    if (auto it = node.find("rotation"); it != node.end()) {
+      o.transform().set_local_rotation(euler(vec3(*it, path, "rotation")));
+    }
+    if (auto it = node.find("scale"); it != node.end()) {
+      o.transform().set_local_scale(vec3(*it, path, "scale"));
+    }
+  }
+
+  void apply_header(GameObject& o, const json& node, const std::string& path) {
+    if (auto it = node.find("tag"); it != node.end()) {
+      if (!it->is_string()) fail(path, "tag: expected a string, got " + json_type_name(*it));
+      o.set_tag(it->get<std::string>());
+    }
+    if (auto it = node.find("layer"); it != node.end()) {
+      if (it->is_number_integer()) {
+        int l = it->get<int>();
+        if (l < 0 || l > 31) fail(path, "layer: " + std::to_string(l) + " is not 0..31");
+        o.set_layer(l);
+      } else if (it->is_string()) {
+        int l = world.layer(it->get<std::string>());
+        if (l < 0) fail(path, "layer: unknown layer \"" + it->get<std::string>() + "\"");
+        o.set_layer(l);
+      } else {
+        fail(path, "layer: expected a layer name or number, got " + json_type_name(*it));
+      }
+    }
+    if (auto it = node.find("active"); it != node.end()) {
+      if (!it->is_boolean()) fail(path, "active: expected a boolean, got " + json_type_name(*it));
+      o.set_active(it->get<bool>());
+    }
+    apply_transform(o, node, path);
+  }
+
+  void apply_overrides(GameObject& root, const json& overrides, const std::string& path) {
+    if (!overrides.is_object()) fail(path, "overrides: expected an object, got " + json_type_name(overrides));
+    for (const auto& [key, value] : overrides.items()) {
+      std::string_view k = key;
+      std::string_view sub;
+      if (size_t colon = k.find(':'); colon != std::string_view::npos) {
+        sub = k.substr(0, colon);
+        k = k.substr(colon + 1);
+      }
+      Transform* t = root.transform().find(sub);
+      if (!t) fail(path, "overrides: \"" + key + "\": no object \"" + std::string(sub) + "\" in the template");
+      size_t dot = k.find('.');
+      if (dot == std::string_view::npos) fail(path, "overrides: \"" + key + "\": expected \"[path:]Type.field\"");
+      std::string type_name(k.substr(0, dot));
+      std::string field(k.substr(dot + 1));
+      std::string target_path = child_path(path, std::string(sub));
+      if (sub.empty()) target_path = path;
+      GameObject& target = t->object();
+      Component* c = nullptr;
+      for (const auto& comp : target.components()) {
+        if (comp->type().name == type_name) {
+          c = comp.get();
+          break;
+        }
+      }
+      if (!c) fail(target_path, "overrides: no component " + type_name);
+      // Overrides are written in the scene: their references are scene paths.
+      set_field(*c, field, value, target_path, nullptr);
+    }
+  }
+
+  GameObject& build(const json& node, Transform* parent, const std::string& parent_path,
+                    Transform* base) {
+    if (!node.is_object()) fail(parent_path.empty() ? "(root)" : parent_path, "expected an object, got " + json_type_name(node));
+    static const char* kKeys[] = {"name", "tag", "layer", "active", "position", "rotation",
+                                  "scale", "components", "children", "template", "overrides"};
+    std::string name = "GameObject";
+    if (auto it = node.find("name"); it != node.end()) {
+      if (!it->is_string()) fail(parent_path, "name: expected a string, got " + json_type_name(*it));
+      name = it->get<std::string>();
+    }
+    std::string path = child_path(parent_path, name);
+    for (const auto& [key, value] : node.items()) {
+      bool known = false;
+      for (const char* k : kKeys) known = known || key == k;
+      if (!known) fail(path, "unknown key \"" + key + "\"");
+    }
+
+    GameObject* o = nullptr;
+    if (auto it = node.find("template"); it != node.end()) {
+      if (!it->is_string()) fail(path, "template: expected a path, got " + json_type_name(*it));
+      const Template* t = nullptr;
+      try {
+        t = static_cast<const Template*>(world.asset("template", it->get<std::string>()));
+      } catch (const LoadError&) {
+        throw;
+      } catch (const std::exception& e) {
+        fail(path, std::string("template: ") + e.what());
+      }
+      Loader inner{world, t->path(), {}, {}, {}};
+      o = &inner.build(t->data().root, parent, parent_path, nullptr);
+      // The template's own references are relative to its root; the object keeps the scene's
+      // name and path from here on.
+      inner.rebase(*o);
+      pending.insert(pending.end(), inner.pending.begin(), inner.pending.end());
+      created.insert(created.end(), inner.created.begin(), inner.created.end());
+      o->set_name(name == "GameObject" && !node.contains("name") ? o->name() : name);
+      path = child_path(parent_path, o->name());
+    } else {
+      o = &world.create_object(name, parent);
+    }
+    if (!parent) roots.push_back(o);
+    Transform* own_base = base ? base : nullptr;
+    apply_header(*o, node, path);
+    if (auto it = node.find("components"); it != node.end()) add_components(*o, *it, path, own_base);
+    if (auto it = node.find("children"); it != node.end()) {
+      if (!it->is_array()) fail(path, "children: expected a list, got " + json_type_name(*it));
+      for (const json& child : *it) build(child, &o->transform(), path, own_base);
+    }
+    if (auto it = node.find("overrides"); it != node.end()) apply_overrides(*o, *it, path);
+    return *o;
+  }
+
+  // Template files resolve paths from their own root object.
+  void rebase(GameObject& root) {
+    for (auto& r : pending) {
+      if (!r.base) r.base = &root.transform();
+    }
+  }
+
+  void finish() {
+    resolve_references(world, pending);
+    for (const auto& [c, path] : created) {
+      std::string problem = c->validate();
+      if (!problem.empty()) throw LoadError(file + ": " + path + ": " + c->type().name + ": " + problem);
+    }
+  }
+
+  void discard() {
+    for (GameObject* r : roots) {
+      if (!r->destroyed()) world.destroy(*r);
+    }
+  }
+};
+
+std::shared_ptr<void> load_template(World&, const std::string& path, const std::string& root) {
+  auto data = std::make_shared<TemplateData>();
+  data->path = path;
+  data->root = read_json_file(root + "/" + path);
+  return std::make_shared<Template>(data);
+}
+
+}  // namespace
+
+json read_json_file(const std::string& path) {
+  std::optional<std::string> text = read_text_file(path);
+  if (!text) throw LoadError(path + ": cannot read the file");
+  try {
+    return json::parse(*text);
+  } catch (const json::parse_error& e) {
+    throw LoadError(path + ": not valid JSON: " + e.what());
+  }
+}
+
+void load_scene_json(World& world, const json& scene, const std::string& file) {
+  if (!scene.is_object() || !scene.contains("objects") || !scene["objects"].is_array()) {
+    throw LoadError(file + ": expected {\"objects\": [...]}");
+  }
+  for (const auto& [key, value] : scene.items()) {
+    if (key != "objects" && key != "name") throw LoadError(file + ": unknown key \"" + key + "\"");
+  }
+  Loader loader{world, file, {}, {}, {}};
+  world.begin_loading();
+  try {
+    for (const json& node : scene["objects"]) loader.build(node, nullptr, "", nullptr);
+    loader.finish();
+  } catch (...) {
+    loader.discard();
+    world.activate_new_objects();
+    throw;
+  }
+  world.activate_new_objects();
+}
+
+void load_scene_file(World& world, const std::string& path) {
+  load_scene_json(world, read_json_file(path), path);
+}
+
+GameObject& instantiate_template(World& world, const Template& t, Transform* parent,
+                                 const Vec3* position, const Quat* rotation) {
+  Loader loader{world, t.path(), {}, {}, {}};
+  world.begin_loading();
+  GameObject* root = nullptr;
+  try {
+    root = &loader.build(t.data().root, parent, parent ? parent->object().path() : "", nullptr);
+    loader.rebase(*root);
+    if (position) root->transform().set_position(*position);
+    if (rotation) root->transform().set_rotation(*rotation);
+    loader.finish();
+  } catch (...) {
+    if (root && !root->destroyed()) world.destroy(*root);
+    world.activate_new_objects();
+    throw;
+  }
+  world.activate_new_objects();
+  return *root;
+}
+
+void load_project(World& world, const std::string& path) {
+  json p = read_json_file(path);
+  if (!p.is_object()) throw LoadError(path + ": expected an object");
+  for (const auto& [key, value] : p.items()) {
+    if (key == "layers") {
+      if (!value.is_object()) throw LoadError(path + ": layers: expected an object");
+      for (auto& n : world.layers().names) n.clear();
+      for (const auto& [index, name] : value.items()) {
+        int i = -1;
+        try {
+          i = std::stoi(index);
+        } catch (const std::exception&) {
+        }
+        if (i < 0 || i > 31 || !name.is_string()) {
+          throw LoadError(path + ": layers: \"" + index + "\" must be 0..31 with a name");
+        }
+        world.layers().names[i] = name.get<std::string>();
+      }
+    } else if (key == "ignore_raycast_layer") {
+      int l = value.is_string() ? world.layer(value.get<std::string>()) : -1;
+      if (l < 0) throw LoadError(path + ": ignore_raycast_layer: unknown layer");
+      world.layers().ignore_raycast = l;
+    } else if (key == "tags") {
+      if (!value.is_array()) throw LoadError(path + ": tags: expected a list");
+      world.tags().clear();
+      for (const json& t : value) world.tags().push_back(t.get<std::string>());
+    } else if (key == "input") {
+      try {
+        load_input_bindings(value, world.input(), path);
+      } catch (const LoadError&) {
+        throw;
+      } catch (const std::exception& e) {
+        throw LoadError(e.what());
+      }
+    } else {
+      throw LoadError(path + ": unknown key \"" + key + "\"");
+    }
+  }
+}
+
+void install_scene_io(World& world) {
+  world.register_asset_loader("template", [](World& w, const std::string& path) {
+    return load_template(w, path, w.asset_root);
+  });
+  world.scene_loader = [](World& w, const std::string& name) {
+    load_scene_file(w, w.asset_root + "/scenes/" + name + ".json");
+  };
+}
+
+}  // namespace fr
