@@ -15,16 +15,26 @@ class App {
   std::vector<std::string> opened_urls;  // every link handed to the opener, for tests
 
   bool is_mobile() const { return mobile; }
-  // Hands the URL to the system opener as one argument (never through a shell). Only http, https
-  // and mailto links are opened; anything else is logged and refused.
+  // Hands the URL to `opener`, or else to `system_opener` as its one argument of a direct exec,
+  // never through a shell, without waiting for it. Only http, https and mailto links
+  // without control characters are opened; anything else is refused with the warning
+  // "refused to open link: <url>".
   void open_url(const std::string& url);
   void quit() { quit_requested = true; }
 
-  // Replaced in tests and in headless runs so that nothing is launched.
+  // Replaced in tests and in headless runs so that nothing is launched. Returns false when the
+  // link could not be opened.
   std::function<bool(const std::string&)> opener;
+  // The program given the link when `opener` is not set, found on PATH.
+  std::string system_opener = "xdg-open";
+
+ private:
+  bool spawn_system_opener(const std::string& url);
+  void reap_openers();  // collects finished opener processes without waiting
+  std::vector<int> opener_children_;
 };
 
-// $XDG_DATA_HOME/freerun, or ~/.local/share/freerun.
+// $XDG_DATA_HOME/freerun (when absolute), else $HOME/.local/share/freerun, else ./freerun-data.
 std::string default_data_dir();
 
 }  // namespace fr

@@ -15,7 +15,9 @@ void log_warning(std::string_view message);
 void log_error(std::string_view message);
 void log_message(LogLevel level, std::string_view message);
 
-// Replaces the sink (stderr by default) until the returned guard goes out of scope.
+// Lines go to stderr as "info: ...", "warning: ..." or "error: ...". A LogCapture replaces that
+// sink while it lives and records the lines (without the prefix) instead; captures nest, the
+// innermost one receives the lines.
 class LogCapture {
  public:
   struct Line {
@@ -27,8 +29,9 @@ class LogCapture {
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
   const std::vector<Line>& lines() const { return lines_; }
-  bool contains(std::string_view text) const;
+  bool contains(std::string_view text) const;  // some line contains text
   int count(LogLevel level) const;
+  void record(LogLevel level, std::string_view text);
 
  private:
   std::vector<Line> lines_;

@@ -44,7 +44,9 @@ float lerp(float a, float b, float t);
 float lerp_unclamped(float a, float b, float t);
 float inverse_lerp(float a, float b, float v);
 float move_towards(float current, float target, float max_delta);
-float smooth_step(float a, float b, float t);
+float smooth_step(float a, float b, float t);  // a + (b - a)(3t^2 - 2t^3), t clamped
+// The critically damped spring: reaches the target in about smooth_time, never overshoots it,
+// moves at most max_speed; velocity is carried between calls. dt <= 0 leaves everything as is.
 float smooth_damp(float current, float target, float& velocity, float smooth_time, float dt,
                   float max_speed = 1e30f);
 float ping_pong(float t, float length);
@@ -52,7 +54,7 @@ float repeat(float t, float length);
 float delta_angle(float current, float target);
 float lerp_angle(float a, float b, float t);
 float move_towards_angle(float current, float target, float max_delta);
-float sign(float v);  // 1 for zero and positive values
+float sign(float v);        // 1 for zero and positive values
 int round_to_int(float v);  // halves go to the even neighbour
 float round_half_even(float v);
 bool approximately(float a, float b);
@@ -74,17 +76,19 @@ float angle(Vec3 from, Vec3 to);  // unsigned, degrees, 0..180
 float signed_angle(Vec3 from, Vec3 to, Vec3 axis);
 Vec3 project_on_plane(Vec3 v, Vec3 normal);
 Vec3 clamp_magnitude(Vec3 v, float max_length);
-Vec3 flat(Vec3 v);                // y set to 0
-Vec3 flat_right(Vec3 forward);    // (f.z, 0, -f.x)
+Vec3 flat(Vec3 v);              // y set to 0
+Vec3 flat_right(Vec3 forward);  // (f.z, 0, -f.x)
 Vec3 scale(Vec3 a, Vec3 b);
 
 // Rotations.
 Quat euler(Vec3 degrees);  // q = qy * qx * qz
 Quat euler(float x, float y, float z);
-Vec3 to_euler(Quat q);  // each angle in [0, 360)
+Vec3 to_euler(Quat q);  // each angle in [0, 360); at pitch +-90 the roll is 0
 Quat angle_axis(float degrees, Vec3 axis);
-Quat look_rotation(Vec3 forward, Vec3 up = vec3::up);  // identity for a zero forward
-Quat rotate_towards(Quat from, Quat to, float max_degrees);
+// +Z along forward, +Y as close to up as possible; identity for a zero forward. Along up itself
+// the world right axis is kept, so straight down is a pure pitch of 90.
+Quat look_rotation(Vec3 forward, Vec3 up = vec3::up);
+Quat rotate_towards(Quat from, Quat to, float max_degrees);  // never past to
 Quat slerp(Quat a, Quat b, float t);
 Quat qlerp(Quat a, Quat b, float t);  // normalised blend on the short arc, t clamped
 Quat from_to_rotation(Vec3 from, Vec3 to);
@@ -98,9 +102,9 @@ class Random {
   explicit Random(uint64_t seed = 1) { reseed(seed); }
   void reseed(uint64_t seed);
   uint64_t next_u64();
-  int range(int min, int max);          // [min, max), min when equal (or max < min)
-  float range(float min, float max);    // [min, max], both ends possible
-  float value();                        // [0, 1]
+  int range(int min, int max);        // [min, max), min when equal (or max < min)
+  float range(float min, float max);  // [min, max], both ends possible
+  float value();                      // [0, 1]
   Vec3 inside_unit_sphere();
 
  private:

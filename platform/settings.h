@@ -1,5 +1,6 @@
 // The settings store: integers by key that persist between runs in one file of the persistent
-// data folder. A missing key reads 0.
+// data folder (a JSON object of integers). A missing key reads 0. A damaged file is moved aside
+// to "<path>.damaged" with one warning, and the store starts empty.
 #pragma once
 
 #include <map>
@@ -22,7 +23,8 @@ class Settings {
   void clear();
 
   // Writes the file when something changed since the last write (write a temporary file, flush,
-  // rename over the old one). Called at the end of every frame and on exit.
+  // rename over the old one). Called at the end of every frame and on exit. A failed write is
+  // logged once as an error; the store stays dirty and the next flush tries again.
   void flush();
   bool dirty() const { return dirty_; }
   const std::string& path() const { return path_; }
@@ -33,6 +35,7 @@ class Settings {
   std::string path_;
   std::map<std::string, int> values_;
   bool dirty_ = false;
+  bool write_failed_ = false;  // the failure of the current contents has been reported
 };
 
 }  // namespace fr

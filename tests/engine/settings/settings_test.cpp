@@ -1,0 +1,159 @@
+// The settings store: persistence, damaged files, and writes that never leave a broken file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/settings.h"
+#include "tests/engine/file_size_limit.h"
+#include "tests/engine/temp_dir.h"
+
+namespace fr {
+namespace {
+
+using testing_support::TempDir;
+
+void write_raw(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(Settings, RoundTripBetweenRuns) {
+  TempDir dir;
+  const std::string path = dir.file("settings.json");
+  {
+    Settings s(path);
+    EXPECT_FALSE(s.has("bloom"));
+    EXPECT_EQ(s.get("bloom"), 0);  // a missing key reads 0
+    EXPECT_EQ(s.get("bloom", 7), 7);
+    s.set("bloom", 1);
+    s.set("ResolutionX", 1280);
+    s.set("fps", -1);
+    s.flush();
+    EXPECT_FALSE(s.dirty());
+    s.set("shadow", 2);  // written by the destructor
+  }
+  Settings again(path);
+  EXPECT_EQ(again.values(), (std::map<std::string, int>{
+                                {"ResolutionX", 1280}, {"bloom", 1}, {"fps", -1}, {"shadow", 2}}));
+  EXPECT_EQ(list_files(dir.path(), "*"), std::vector<std::string>{path});  // no temporary left
+}
+
+TEST(Settings, OnlyChangesMakeItDirty) {
+  Settings s;
+  s.set("texture", 2);
+  EXPECT_TRUE(s.dirty());
+  s.flush();
+  EXPECT_FALSE(s.dirty());
+  s.set("texture", 2);
+  EXPECT_FALSE(s.dirty());
+  s.remove("absent");
+  EXPECT_FALSE(s.dirty());
+  s.remove("texture");
+  EXPECT_TRUE(s.dirty());
+  EXPECT_FALSE(s.has("texture"));
+}
+
+TEST(Settings, MissingFileStartsEmptyWithoutWarning) {
+  TempDir dir;
+  LogCapture log;
+  Settings s(dir.file("none.json"));
+  EXPECT_TRUE(s.values().empty());
+  EXPECT_TRUE(log.lines().empty());
+}
+
+TEST(Settings, DamagedFilesAreMovedAsideWithOneWarning) {
+  const std::string cases[] = {
+      "{\"bloom\": 1, \"fps\"",    // truncated
+      "garbage \x01\x02",          // not JSON
+      "[1, 2, 3]",                 // not an object
+      "{\"bloom\": 1.5}",          // not an integer
+      "{\"bloom\": \"1\"}",        // a string
+      "{\"bloom\": 99999999999}",  // does not fit an int
+      "",                          // empty
+  };
+  for (const auto& text : cases) {
+    SCOPED_TRACE(text);
+    TempDir dir;
+    const std::string path = dir.file("settings.json");
+    write_raw(path + ".damaged", "an older damaged file");
+    write_raw(path, text);
+    LogCapture log;
+    {
+      Settings s(path);
+      EXPECT_TRUE(s.values().empty());
+      EXPECT_EQ(s.get("bloom"), 0);
+      ASSERT_EQ(log.lines().size(), 1u);
+      EXPECT_EQ(log.lines()[0].level, LogLevel::warning);
+      EXPECT_TRUE(log.contains(path));
+      EXPECT_EQ(read_text_file(path + ".damaged"), text);
+      EXPECT_FALSE(read_text_file(path));
+      s.set("bloom", 1);
+    }
+    EXPECT_EQ(Settings(path).get("bloom"), 1);
+    EXPECT_EQ(log.lines().size(), 1u);
+  }
+}
+
+TEST(Settings, FailedFlushKeepsOldFileAndStaysDirty) {
+  TempDir dir;
+  const std::string path = dir.file("settings.json");
+  {
+    Settings s(path);
+    s.set("bloom", 1);
+  }
+  const auto before = read_text_file(path);
+  ASSERT_TRUE(before);
+
+  LogCapture log;
+  Settings s(path);
+  s.set("bloom", 0);
+  s.set("a_key_long_enough_to_pass_the_limit", 123456);
+  {
+    testing_support::FileSizeLimit limit(8);
+    s.flush();
+    s.flush();  // every frame flushes: the failure is reported once
+  }
+  EXPECT_TRUE(s.dirty());
+  EXPECT_EQ(log.count(LogLevel::error), 1);
+  EXPECT_TRUE(log.contains(path));
+  EXPECT_EQ(read_text_file(path), before);
+  EXPECT_EQ(list_files(dir.path(), "*"), std::vector<std::string>{path});
+
+  s.flush();  // writable again: the values land
+  EXPECT_FALSE(s.dirty());
+  EXPECT_EQ(Settings(path).get("a_key_long_enough_to_pass_the_limit"), 123456);
+}
+
+TEST(Settings, ReadOnlyFolderKeepsTheOldFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+  TempDir dir;
+  const std::string path = dir.file("settings.json");
+  {
+    Settings s(path);
+    s.set("bloom", 1);
+  }
+  LogCapture log;
+  Settings s(path);
+  s.set("bloom", 0);
+  ::chmod(dir.path().c_str(), 0500);
+  s.flush();
+  ::chmod(dir.path().c_str(), 0700);
+  EXPECT_TRUE(s.dirty());
+  EXPECT_EQ(log.count(LogLevel::error), 1);
+  EXPECT_EQ(Settings(path).get("bloom"), 1);
+}
+
+TEST(Settings, MemoryOnlyWritesNothing) {
+  Settings s;
+  s.set("fps", 60);
+  s.flush();
+  EXPECT_FALSE(s.dirty());
+  EXPECT_EQ(s.get("fps"), 60);
+  EXPECT_TRUE(s.path().empty());
+}
+
+}  // namespace
+}  // namespace fr
