@@ -171,8 +171,6 @@ struct Loader {
       const Template* t = nullptr;
       try {
         t = static_cast<const Template*>(world.asset("template", it->get<std::string>()));
-      } catch (const LoadError&) {
-        throw;
       } catch (const std::exception& e) {
         fail(path, std::string("template: ") + e.what());
       }

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+
+namespace fr {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int code;
+  std::string err;
+};
+
+// Runs the real freerun binary from the source folder.
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("freerun_cli_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+           "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  Result run(const std::string& args) {
+    std::string err = (dir / "stderr.txt").string();
+    std::string cmd = "cd " + std::string(FREERUN_SOURCE_DIR) + " && ALSOFT_DRIVERS=null " +
+                      FREERUN_BINARY + " --headless --data-dir " + (dir / "data").string() + " " +
+                      args + " >/dev/null 2>" + err;
+    int status = std::system(cmd.c_str());
+    std::ifstream in(err);
+    std::stringstream s;
+    s << in.rdbuf();
+    return {WEXITSTATUS(status), s.str()};
+  }
+  std::string write(const std::string& name, const std::string& text) {
+    fs::path p = dir / name;
+    std::ofstream(p) << text;
+    return p.string();
+  }
+  std::vector<nlohmann::json> trace(const std::string& path) {
+    std::vector<nlohmann::json> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    return lines;
+  }
+  fs::path dir;
+};
+
+TEST_F(Cli, TraceShowsTheFrameInWhichARoutineChangesAField) {
+  std::string t = (dir / "t.jsonl").string();
+  Result r = run("--scene-file assets/scenes/sample.json --frames 120 --trace " + t +
+                 " --watch Lamp:Blinker.lit Lamp:Blinker.switches Lamp/Bulb:transform.position");
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto lines = trace(t);
+  ASSERT_EQ(lines.size(), 120u);
+  // The routine starts in frame 1 and waits 0.5 s: the lamp switches in frame 31, then 61, 91.
+  for (const auto& line : lines) {
+    int frame = line["frame"];
+    bool lit = line["values"]["Lamp:Blinker.lit"];
+    int switches = line["values"]["Lamp:Blinker.switches"];
+    int expected = frame >= 91 ? 3 : frame >= 61 ? 2 : frame >= 31 ? 1 : 0;
+    EXPECT_EQ(switches, expected) << "frame " << frame;
+    EXPECT_EQ(lit, expected % 2 == 1) << "frame " << frame;
+  }
+  EXPECT_EQ(lines[0]["values"]["Lamp/Bulb:transform.position"], nlohmann::json::parse("[0.0, 2.799999952316284, 0.0]"));
+}
+
+TEST_F(Cli, SettingsWrittenInOneRunAreReadInTheNext) {
+  std::string t = (dir / "t.jsonl").string();
+  ASSERT_EQ(run("--scene sample --frames 80").code, 0);  // the crate switches once (1.25 s)
+  ASSERT_EQ(run("--scene sample --frames 1 --trace " + t + " --watch Crate:Blinker.switches").code, 0);
+  EXPECT_EQ(trace(t).at(0)["values"]["Crate:Blinker.switches"], 1);
+}
+
+TEST_F(Cli, ADamagedSettingsFileIsSetAsideWithOneWarning) {
+  fs::create_directories(dir / "data");
+  std::ofstream(dir / "data" / "settings.json") << "{\"crateSwitches\": 4";
+  Result r = run("--scene sample --frames 1");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(fs::exists(dir / "data" / "settings.json.damaged"));
+  size_t first = r.err.find("warning");
+  ASSERT_NE(first, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("warning", first + 1), std::string::npos) << r.err;
+}
+
+struct BadRun {
+  const char* name;
+  const char* file_text;  // written as bad.json when set
+  const char* args;
+  std::vector<std::string> says;
+};
+
+class CliErrors : public Cli, public ::testing::WithParamInterface<BadRun> {};
+
+TEST_P(CliErrors, ExitNonZeroAndSayWhy) {
+  std::string args = GetParam().args;
+  if (GetParam().file_text) args = "--scene-file " + write("bad.json", GetParam().file_text) + " " + args;
+  Result r = run(args);
+  EXPECT_NE(r.code, 0);
+  for (const std::string& s : GetParam().says) EXPECT_NE(r.err.find(s), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, CliErrors,
+    ::testing::Values(
+        BadRun{"unknown_field",
+               R"({"objects": [{"name": "Lamp", "children": [{"name": "Bulb",
+                 "components": [{"type": "Blinker", "intervall": 1}]}]}]})",
+               "--frames 1", {"bad.json", "Lamp/Bulb", "Blinker.intervall", "unknown field"}},
+        BadRun{"wrong_type",
+               R"({"objects": [{"name": "Lamp", "components": [{"type": "Blinker", "lit": 1}]}]})",
+               "--frames 1", {"bad.json", "Lamp", "Blinker.lit", "expected a boolean"}},
+        BadRun{"dangling_template", R"({"objects": [{"name": "Lamp", "template": "templates/gone.json"}]})",
+               "--frames 1", {"bad.json", "Lamp", "template"}},
+        BadRun{"watch_names_nothing", nullptr,
+               "--scene sample --frames 1 --trace /dev/null --watch Lamp:Blinker.colour",
+               {"Lamp:Blinker.colour"}},
+        BadRun{"unknown_scene", nullptr, "--scene nowhere --frames 1", {"nowhere"}},
+        BadRun{"bad_option", nullptr, "--frames many", {"--frames"}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Options, ParsesTheCommandLine) {
+  std::string error;
+  auto o = parse_options({"--headless", "--scene", "city", "--frames", "10", "--dt", "0.02",
+                          "--seed", "7", "--trace", "t", "--watch", "A:b.c", "D:e.f", "--mobile"},
+                         error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_TRUE(o->headless);
+  EXPECT_EQ(o->scene, "city");
+  EXPECT_EQ(o->frames, 10);
+  EXPECT_FLOAT_EQ(o->dt, 0.02f);
+  EXPECT_EQ(o->seed, 7u);
+  EXPECT_EQ(o->watches, (std::vector<std::string>{"A:b.c", "D:e.f"}));
+  EXPECT_TRUE(o->mobile);
+  for (auto bad : std::vector<std::vector<std::string>>{{"--dt", "0"},
+                                                         {"--scene", "a", "--scene-file", "b"},
+                                                         {"--watch", "a:b.c"},
+                                                         {"--headless", "--screenshot", "x.png"},
+                                                         {"--what"}}) {
+    EXPECT_FALSE(parse_options(bad, error)) << bad[0];
+  }
+}
+
+}  // namespace
+}  // namespace fr

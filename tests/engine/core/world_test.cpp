@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/test_world.h"
+
+namespace fr {
+namespace {
+
+std::vector<std::string>* g_calls = nullptr;
+
+// Writes every entry point it gets into the shared call list.
+class Probe : public Behaviour {
+ public:
+  std::string label = "p";
+  static void declare(Fields<Probe>& f) { f.field("label", &Probe::label); }
+  void awake() override { note("awake"); }
+  void on_enable() override { note("enable"); }
+  void start() override { note("start"); }
+  void update() override { note("update"); }
+  void late_update() override { note("late"); }
+  void fixed_update() override { note("fixed"); }
+  void on_disable() override { note("disable"); }
+  void on_destroy() override { note("destroy"); }
+  void note(const char* what) {
+    if (g_calls) g_calls->push_back(label + "." + what);
+  }
+};
+
+class Calls : public ::testing::Test {
+ protected:
+  void SetUp() override { g_calls = &calls; }
+  void TearDown() override { g_calls = nullptr; }
+  std::vector<std::string> calls;
+};
+
+TEST_F(Calls, AFrameCallsEachEntryPointInOrder) {
+  test::TestWorld w;
+  GameObject& o = w->create_object("o");
+  o.add_component<Probe>();
+  EXPECT_EQ(calls, (std::vector<std::string>{"p.awake", "p.enable"}));
+  calls.clear();
+  w.step(1, 0.02f);  // one physics step per 0.02 s frame
+  EXPECT_EQ(calls, (std::vector<std::string>{"p.start", "p.fixed", "p.update", "p.late"}));
+  calls.clear();
+  w->destroy(o);
+  EXPECT_EQ(calls, (std::vector<std::string>{"p.disable", "p.destroy"}));
+  EXPECT_FALSE(o.alive());
+}
+
+TEST_F(Calls, PhysicsStepsFollowTheAccumulatedFrameTime) {
+  test::TestWorld w;
+  w->create_object("o").add_component<Probe>();
+  w.step(6);  // 0.1 s at 60 frames per second: five 0.02 s steps
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "p.fixed"), 5);
+  calls.clear();
+  w->time().time_scale = 0;
+  w.step(6);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "p.fixed"), 0);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "p.update"), 6);
+}
+
+TEST_F(Calls, InactiveObjectsWakeWhenFirstActivated) {
+  test::TestWorld w;
+  GameObject& parent = w->create_object("parent");
+  parent.set_active(false);
+  GameObject& child = w->create_object("child", &parent.transform());
+  child.add_component<Probe>();
+  w.step();
+  EXPECT_TRUE(calls.empty());
+  parent.set_active(true);
+  EXPECT_EQ(calls, (std::vector<std::string>{"p.awake", "p.enable"}));
+  w.step();
+  EXPECT_EQ(calls[2], "p.start");
+  calls.clear();
+  parent.set_active(false);
+  EXPECT_EQ(calls, (std::vector<std::string>{"p.disable"}));
+  w.step();
+  EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST(World, HandlesGoNullWhenTheTargetIsDestroyed) {
+  test::TestWorld w;
+  GameObject& o = w->create_object("o");
+  GameObject& child = w->create_object("child", &o.transform());
+  Ref<GameObject> ref(&o), child_ref(&child);
+  Ref<Probe> probe(&child.add_component<Probe>());
+  ASSERT_TRUE(ref && child_ref && probe);
+  w->destroy(o);
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(child_ref);
+  EXPECT_FALSE(probe);
+  w.step();  // memory is freed here; the handles stay null
+  EXPECT_EQ(ref.get(), nullptr);
+  EXPECT_EQ(w->find("child"), nullptr);
+  // A new object in the freed slot is not reached through the old handle.
+  GameObject& again = w->create_object("again");
+  EXPECT_TRUE(Ref<GameObject>(&again));
+  EXPECT_FALSE(ref);
+}
+
+TEST(World, TimedDestructionHappensAtTheEndOfTheDueFrame) {
+  test::TestWorld w;
+  w.step();
+  GameObject& o = w->create_object("o");
+  Ref<GameObject> ref(&o);
+  w->destroy(o, 0.5f);
+  w.step(29);
+  EXPECT_TRUE(ref);
+  w.step();
+  EXPECT_FALSE(ref);
+}
+
+TEST(World, FindsByNameTagPathAndComponentAmongActiveObjects) {
+  test::TestWorld w;
+  GameObject& a = w->create_object("A");
+  a.set_tag("Player");
+  GameObject& b = w->create_object("B", &a.transform());
+  b.add_component<Probe>();
+  GameObject& hidden = w->create_object("Hidden");
+  hidden.set_active(false);
+  EXPECT_EQ(w->find("B"), &b);
+  EXPECT_EQ(w->find("Hidden"), nullptr);
+  EXPECT_EQ(w->find_path("A/B"), &b);
+  EXPECT_EQ(w->find_path("/A/B"), &b);
+  EXPECT_EQ(w->find_path("Hidden"), &hidden);
+  EXPECT_EQ(w->find_with_tag("Player"), &a);
+  EXPECT_EQ(w->find_component<Probe>(), b.get_component<Probe>());
+  EXPECT_EQ(a.get_component_in_children<Probe>(), b.get_component<Probe>());
+  EXPECT_EQ(b.get_component_in_parent<Probe>(), b.get_component<Probe>());
+  EXPECT_EQ(b.path(), "A/B");
+}
+
+TEST(Transform, ReparentingKeepsTheWorldPlacement) {
+  test::TestWorld w;
+  GameObject& parent = w->create_object("parent");
+  parent.transform().set_pose(Vec3(1, 2, 3), euler(0, 90, 0));
+  parent.transform().set_local_scale(Vec3(2, 2, 2));
+  GameObject& o = w->create_object("o");
+  o.transform().set_position(Vec3(1, 2, 5));
+  o.transform().set_parent(&parent.transform());
+  EXPECT_NEAR(distance(o.transform().position(), Vec3(1, 2, 5)), 0, 1e-5f);
+  // (0, 0, 2) in the world is 2 ahead of the parent, who looks along +X: to its left, halved.
+  EXPECT_NEAR(distance(o.transform().local_position(), Vec3(-1, 0, 0)), 0, 1e-5f);
+  EXPECT_NEAR(o.transform().local_scale().x, 0.5f, 1e-5f);
+  parent.transform().set_position(Vec3(1, 3, 3));
+  EXPECT_NEAR(distance(o.transform().position(), Vec3(1, 3, 5)), 0, 1e-5f);
+  o.transform().set_parent(nullptr);
+  EXPECT_NEAR(distance(o.transform().position(), Vec3(1, 3, 5)), 0, 1e-5f);
+  EXPECT_NEAR(o.transform().local_scale().x, 1, 1e-5f);
+}
+
+TEST(Transform, MovesOfTrackedObjectsAreReported) {
+  test::TestWorld w;
+  GameObject& parent = w->create_object("parent");
+  GameObject& child = w->create_object("child", &parent.transform());
+  child.track_moves();
+  std::vector<Ref<GameObject>> moved;
+  w->take_moved(moved);
+  uint64_t stamp = child.transform().change_stamp();
+  parent.transform().set_position(Vec3(0, 1, 0));
+  parent.transform().set_position(Vec3(0, 2, 0));
+  EXPECT_GT(child.transform().change_stamp(), stamp);
+  w->take_moved(moved);
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(moved[0].get(), &child);
+  w->take_moved(moved);
+  EXPECT_TRUE(moved.empty());
+}
+
+}  // namespace
+}  // namespace fr
