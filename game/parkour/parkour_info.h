@@ -1,5 +1,6 @@
-// The parkour probe on the player: classifies the obstacle ahead every frame and hands its latest
-// verdict to the player when locomotion asks for a jump or a parkour move.
+// The parkour probe on the player: every frame it casts a fixed fan of rays in front of the
+// player, classifies the obstacle ahead and decides whether the ground ahead drops away far
+// enough for a dive; locomotion asks it for its latest verdict when the player wants to jump.
 #pragma once
 
 #include <cstdint>
@@ -23,37 +24,17 @@ class ParkourInfo : public fr::Behaviour {
     step = 5
   };
 
-  static void declare(fr::Fields<ParkourInfo>& f) {
-    f.field("layers", &ParkourInfo::layers);
-    f.field("state", &ParkourInfo::state);
-    f.field("step1Ray", &ParkourInfo::step1Ray);
-    f.field("step2Ray", &ParkourInfo::step2Ray);
-    f.field("step2aRay", &ParkourInfo::step2aRay);
-    f.field("step2bRay", &ParkourInfo::step2bRay);
-    f.field("sideCheck", &ParkourInfo::sideCheck);
-    f.field("dive1Ray", &ParkourInfo::dive1Ray);
-    f.field("dive2Ray", &ParkourInfo::dive2Ray);
-    f.field("stableSurfaceLimit", &ParkourInfo::stableSurfaceLimit);
-    f.field("SSLimitClimbOver", &ParkourInfo::SSLimitClimbOver);
-    f.field("SSLimitVault", &ParkourInfo::SSLimitVault);
-    f.field("climb", &ParkourInfo::climb);
-    f.field("step", &ParkourInfo::step);
-    f.field("climbOver", &ParkourInfo::climbOver);
-    f.field("vault", &ParkourInfo::vault);
-    f.field("slide", &ParkourInfo::slide);
-    f.field("dive", &ParkourInfo::dive);
-    f.field("offGroundFix", &ParkourInfo::offGroundFix);
-    f.field("debug", &ParkourInfo::debug);
-    f.field("isGrounded", &ParkourInfo::isGrounded);
-    f.field("step2Distance", &ParkourInfo::step2Distance);
-    f.field("step2aDistance", &ParkourInfo::step2aDistance);
-    f.field("step2bDistance", &ParkourInfo::step2bDistance);
-    f.field("diveDist", &ParkourInfo::diveDist);
-    f.field("canDive", &ParkourInfo::canDive);
-  }
+  static void declare(fr::Fields<ParkourInfo>& f);
 
-  // Forwards the last verdict to the player; the probe itself comes with the parkour moves.
-  void GetParkourInfo() {}
+  void start() override;
+  void update() override;
+
+  // Hands the last probe's point, normal and state to the PlayerController on this object.
+  void GetParkourInfo();
+
+  // The two probes of one frame; update() runs them in this order.
+  void ObstacleProbe();
+  void DiveProbe();
 
   fr::LayerMask layers;
   ParkourState state = ParkourState::none;
@@ -79,8 +60,37 @@ class ParkourInfo : public fr::Behaviour {
   float step2Distance = 0;
   float step2aDistance = 0;
   float step2bDistance = 0;
+
+ private:
+  float stableSurfaceDebug = 0;
+  float stableSurfaceDebug2 = 0;
+  fr::Vec3 normal{0, 0, 0};
+  fr::Vec3 point{0, 0, 0};
+  float dist = 0;
+  float dista = 0;
+  float distb = 0;
+  float distc = 0;
+  float distd = 0;
+  float offGroundFixer = 0;
+
+ public:
   float diveDist = 0;
+
+ private:
+  bool stableSurface = false;
+  bool stableSurface2 = false;
+  bool side = false;
+  bool frontObjCheck = false;
+  bool frontObjCheck2 = false;
+
+ public:
   bool canDive = false;
+
+ private:
+  fr::Ref<fr::GameObject> step1Trans;
+
+  // Length of a downward ray's drop from origin to its hit, or 0 when it hits nothing.
+  float Drop(fr::Vec3 origin, float length) const;
 };
 
 inline const std::vector<std::string>& enum_names(ParkourInfo::ParkourState) {
