@@ -36,29 +36,66 @@ struct ButtonBinding {
   std::vector<std::string> gamepad_buttons;
 };
 
+// Key names ("A".."Z", "Alpha0".."Alpha9", "Space", "LeftShift", "RightShift", "LeftControl",
+// "Up", "Down", "Left", "Right", "Escape", "Return", "Tab", "Backspace", "F1".."F12") and gamepad
+// control names ("LeftX", "LeftY", "RightX", "RightY", "TriggerLeft", "TriggerRight"; buttons
+// "A", "B", "X", "Y", "LeftShoulder", "RightShoulder", "Back", "Start", "LeftStick",
+// "RightStick", "DPadUp", "DPadDown", "DPadLeft", "DPadRight"). They do not depend on the window
+// library; the window maps its own codes to them.
+bool is_key_name(std::string_view name);
+bool is_gamepad_axis_name(std::string_view name);
+bool is_gamepad_button_name(std::string_view name);
+const std::vector<std::string>& key_names();
+
+// The frame, as the world drives it:
+//   1. begin_frame(unscaled_dt) once, before anything of the frame is fed;
+//   2. the feeding calls (window events, on-screen controls, scripted input), in any order;
+//   3. the behaviours read.
+// Feeding takes effect at once, so what step 2 feeds is seen by the behaviours of the same frame.
+// begin_frame() closes the previous frame: it remembers every button's, key's and mouse button's
+// held state (a button went down when it is held now and was not at the end of the previous
+// frame), releases the one-frame presses of the previous frame, clears the mouse movement, drops
+// the touches that ended and makes the others stationary, and commits the axis smoothing.
+//
+// Axes. The raw value is whichever source has the largest magnitude: the virtual value (joystick,
+// script), the keys (+1 while a positive key is held, -1 for a negative one, 0 for both) and the
+// gamepad axis (inverted with invert_gamepad); clamped to [-1, 1]. The smoothed value moves
+// towards raw by sensitivity x dt each frame and first snaps to 0 when raw has the opposite sign
+// (a non-positive sensitivity follows raw at once). It is worked out when read, from the value
+// the previous frame ended with and the current raw value, so a late feed is still seen.
+// "Mouse X" and "Mouse Y" are always defined: both raw and smoothed are this frame's mouse
+// movement in pixels x 0.1 (positive right and up), unbounded.
+//
+// Names that were never defined read 0 or false; has_axis()/has_button() tell them apart.
 class Input {
  public:
-  // Bindings. A name must be defined before the game reads it.
+  // Bindings. A name must be defined before the game reads it. Defining a name again replaces its
+  // binding and keeps its state.
   void define_axis(const std::string& name, AxisBinding binding = {});
   void define_button(const std::string& name, ButtonBinding binding = {});
   bool has_axis(std::string_view name) const;
   bool has_button(std::string_view name) const;
-  std::vector<std::string> axis_names() const;
+  std::vector<std::string> axis_names() const;  // with "Mouse X" and "Mouse Y"
   std::vector<std::string> button_names() const;
+  const AxisBinding* axis_binding(std::string_view name) const;  // null when not defined
+  const ButtonBinding* button_binding(std::string_view name) const;
 
   // What behaviours read.
-  float axis(std::string_view name) const;      // smoothed
-  float axis_raw(std::string_view name) const;  // -1..1 (look axes: pixels scaled, unbounded)
-  bool button(std::string_view name) const;      // held
-  bool button_down(std::string_view name) const; // went down this frame
-  bool button_up(std::string_view name) const;   // went up this frame
+  float axis(std::string_view name) const;        // smoothed
+  float axis_raw(std::string_view name) const;    // -1..1 (look axes: pixels scaled, unbounded)
+  bool button(std::string_view name) const;       // held
+  bool button_down(std::string_view name) const;  // went down this frame
+  bool button_up(std::string_view name) const;    // went up this frame
   bool key(std::string_view name) const;
   bool key_down(std::string_view name) const;
+  bool key_up(std::string_view name) const;
   const std::vector<Touch>& touches() const { return touches_; }
   int touch_count() const { return static_cast<int>(touches_.size()); }
   Vec2 mouse_position() const { return mouse_position_; }
-  bool mouse_button(int index) const;
+  Vec2 mouse_delta() const { return mouse_delta_; }  // pixels this frame, positive right and up
+  bool mouse_button(int index) const;                // 0 left, 1 right, 2 middle
   bool mouse_button_down(int index) const;
+  bool mouse_button_up(int index) const;
   Vec2 screen_size() const { return screen_size_; }
 
   bool cursor_locked = false;
@@ -67,42 +104,44 @@ class Input {
   // The emote stick's released flag: set when its finger leaves, kept until the next press.
   bool emote_released = true;
 
-  // Feeding, by the window, the on-screen controls or the scripted input. Values set here are
-  // seen from the next begin_frame() on.
+  // Feeding, by the window, the on-screen controls or the scripted input; seen at once. Feeding an
+  // undefined axis or button does nothing. A key, button or mouse button that goes down and up
+  // within one frame is held for that frame and released in the next, so the press is not lost.
   void set_virtual_axis(const std::string& name, float value);  // joystick, script
   void set_virtual_button(const std::string& name, bool held);
-  void press_virtual_button(const std::string& name);  // down this frame, up in the next
+  void press_virtual_button(const std::string& name);  // held this frame, released in the next
   void set_key(const std::string& key, bool held);
-  void press_key(const std::string& key);
+  void press_key(const std::string& key);  // held this frame, released in the next
   void set_gamepad_axis(const std::string& axis, float value);
   void set_gamepad_button(const std::string& button, bool held);
-  void add_mouse_delta(Vec2 pixels);
+  void add_mouse_delta(Vec2 pixels);  // positive right and up
   void set_mouse_position(Vec2 pixels);
   void set_mouse_button(int index, bool held);
+  // A touch that begins is listed with phase began; moved and stationary update it; ended and
+  // canceled mark it, and it is removed at the next begin_frame(). A touch keeps the phase began
+  // for its first frame: an end in that frame, or a new touch with the id of one that ended this
+  // frame, takes effect at the next begin_frame().
   void touch_event(int id, TouchPhase phase, Vec2 position);
   void set_screen_size(Vec2 size) { screen_size_ = size; }
 
-  // Start of a frame: applies what was fed, works out the went-down flags, smooths the axes.
+  // Start of a frame, before its feeding (see above).
   void begin_frame(float unscaled_dt);
 
  private:
   struct Axis {
     AxisBinding binding;
     float virtual_value = 0;
-    float raw = 0;
-    float smoothed = 0;
-  };
-  struct Button {
-    ButtonBinding binding;
-    bool virtual_held = false;
-    int pulse = 0;  // frames a press still holds the button
-    bool held = false;
-    bool was_held = false;
+    float smoothed = 0;  // where the previous frame left the smoothed value
   };
   struct State {
     bool held = false;
-    int pulse = 0;
-    bool now = false;
+    bool pulse = false;  // a press that holds it for the rest of this frame
+    bool was = false;    // held at the end of the previous frame
+    bool now() const { return held || pulse; }
+  };
+  struct Button {
+    ButtonBinding binding;
+    State state;  // the virtual (on-screen, script) part
     bool was = false;
   };
   struct PendingTouch {
@@ -110,8 +149,15 @@ class Input {
     TouchPhase phase;
     Vec2 position;
   };
-  bool key_held_now(const std::string& key) const;
-  bool gamepad_button_held(const std::string& button) const;
+
+  float raw_value(const Axis& a) const;
+  float smoothed_value(const Axis& a) const;
+  bool button_held(const Button& b) const;
+  bool key_held(std::string_view key) const;
+  bool gamepad_button_held(std::string_view button) const;
+  static void release(State& s);
+  static void roll_over(State& s);
+  void apply_touch(int id, TouchPhase phase, Vec2 position);
 
   std::map<std::string, Axis, std::less<>> axes_;
   std::map<std::string, Button, std::less<>> buttons_;
@@ -119,14 +165,13 @@ class Input {
   std::map<std::string, float, std::less<>> gamepad_axes_;
   std::map<std::string, bool, std::less<>> gamepad_buttons_;
   std::vector<Touch> touches_;
-  std::vector<PendingTouch> pending_touches_;
-  Vec2 mouse_delta_pending_{0, 0};
+  std::vector<PendingTouch> pending_touches_;  // held over to the next frame
+  std::vector<PendingTouch> applying_touches_;
   Vec2 mouse_delta_{0, 0};
   Vec2 mouse_position_{0, 0};
-  bool mouse_held_[3]{};
-  bool mouse_pending_[3]{};
-  bool mouse_was_[3]{};
+  State mouse_[3];
   Vec2 screen_size_{1920, 1080};
+  float dt_ = 0;  // unscaled time of the current frame
 };
 
 }  // namespace fr

@@ -54,7 +54,8 @@ TEST(InputBindings, ErrorsNameTheFileAndField) {
     const char* message;
   };
   const Case cases[] = {
-      {R"({"axes": {"H": {"positive": ["Dee"]}}})", "p.json: input.axes.H.positive[0]: unknown key"},
+      {R"({"axes": {"H": {"positive": ["Dee"]}}})",
+       "p.json: input.axes.H.positive[0]: unknown key"},
       {R"({"axes": {"H": {"positive": "D"}}})", "input.axes.H.positive: expected an array"},
       {R"({"axes": {"H": {"gamepad": "LeftZ"}}})", "input.axes.H.gamepad: unknown gamepad axis"},
       {R"({"axes": {"H": {"sensitivity": "3"}}})", "input.axes.H.sensitivity"},
@@ -83,11 +84,12 @@ TEST(InputBindings, ErrorsNameTheFileAndField) {
 }
 
 TEST(InputBindings, KeyNames) {
-  for (const char* k : {"A", "Z", "Alpha0", "Alpha9", "Space", "LeftShift", "RightShift",
-                        "LeftControl", "Up", "Down", "Left", "Right", "Escape", "Return", "Tab",
-                        "Backspace", "F1", "F12"})
+  for (const char* k :
+       {"A", "Z", "Alpha0", "Alpha9", "Space", "LeftShift", "RightShift", "LeftControl", "Up",
+        "Down", "Left", "Right", "Escape", "Return", "Tab", "Backspace", "F1", "F12"})
     EXPECT_TRUE(is_key_name(k)) << k;
-  for (const char* k : {"a", "", "F13", "Alpha10", "Shift", "AA"}) EXPECT_FALSE(is_key_name(k)) << k;
+  for (const char* k : {"a", "", "F13", "Alpha10", "Shift", "AA"})
+    EXPECT_FALSE(is_key_name(k)) << k;
   EXPECT_TRUE(is_gamepad_axis_name("TriggerRight"));
   EXPECT_TRUE(is_gamepad_button_name("DPadLeft"));
   EXPECT_FALSE(is_gamepad_button_name("LeftX"));

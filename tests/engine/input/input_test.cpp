@@ -17,19 +17,15 @@ struct Step {
 
 // Every way of pressing something must follow the same timing.
 constexpr Step kPressTable[] = {
-    {"press", true, true, false},    // a one-frame press
-    {"", false, false, true},        // released in the next frame
-    {"", false, false, false},
-    {"hold", true, true, false},
-    {"", true, false, false},        // went down exactly once
-    {"", true, false, false},
-    {"release", false, false, true},
-    {"tap", true, true, false},      // down and up within one frame still reads as a press
-    {"", false, false, true},
-    {"press", true, true, false},
-    {"hold", true, false, false},    // a hold fed during a press does not repeat the down
-    {"", true, false, false},
-    {"release", false, false, true},
+    {"press", true, true, false},  // a one-frame press
+    {"", false, false, true},      // released in the next frame
+    {"", false, false, false},    {"hold", true, true, false},
+    {"", true, false, false},  // went down exactly once
+    {"", true, false, false},     {"release", false, false, true},
+    {"tap", true, true, false},  // down and up within one frame still reads as a press
+    {"", false, false, true},     {"press", true, true, false},
+    {"hold", true, false, false},  // a hold fed during a press does not repeat the down
+    {"", true, false, false},     {"release", false, false, true},
 };
 
 struct Feeder {
@@ -61,8 +57,7 @@ const Feeder kFeeders[] = {
      [](const Input& in) { return in.button_down("Jump"); },
      [](const Input& in) { return in.button_up("Jump"); }},
     {"key", [](Input& in) { in.press_key("Q"); }, [](Input& in, bool h) { in.set_key("Q", h); },
-     [](const Input& in) { return in.key("Q"); },
-     [](const Input& in) { return in.key_down("Q"); },
+     [](const Input& in) { return in.key("Q"); }, [](const Input& in) { return in.key_down("Q"); },
      [](const Input& in) { return in.key_up("Q"); }},
     {"mouse button",
      [](Input& in) {
@@ -142,8 +137,8 @@ TEST(Input, RawAxisTakesTheLargestSource) {
       {0.5f, nullptr, -0.8f, -0.8f},  // gamepad wins
       {-0.5f, "D", 0, 1},             // key wins
       {0.9f, "A", 0, -1},
-      {0.2f, nullptr, 0.1f, 0.2f},    // virtual wins
-      {3.0f, nullptr, 0, 1},          // clamped
+      {0.2f, nullptr, 0.1f, 0.2f},  // virtual wins
+      {3.0f, nullptr, 0, 1},        // clamped
       {0, nullptr, -2, -1},
   };
   for (const auto& c : cases) {
@@ -173,9 +168,9 @@ TEST(Input, SmoothedAxisFollowsRawAtSensitivity) {
     float raw, smoothed;
   };
   const Frame frames[] = {
-      {1, 0.3f},  {1, 0.6f},  {1, 0.9f},  {1, 1.0f}, {0.5f, 0.7f},
-      {-1, -0.3f},  // opposite sign: snaps to 0 first
-      {-1, -0.6f}, {0, -0.3f}, {0, 0},    {0, 0},
+      {1, 0.3f},    {1, 0.6f},   {1, 0.9f}, {1, 1.0f},
+      {0.5f, 0.7f}, {-1, -0.3f},  // opposite sign: snaps to 0 first
+      {-1, -0.6f},  {0, -0.3f},  {0, 0},    {0, 0},
   };
   for (const auto& f : frames) {
     in.begin_frame(kDt);

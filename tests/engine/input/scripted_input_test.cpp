@@ -1,0 +1,232 @@
+// Scripted input files: timing, errors, and recording a session and playing it back.
+#include "engine/input/scripted_input.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/files.h"
+#include "tests/engine/temp_dir.h"
+
+namespace fr {
+namespace {
+
+using nlohmann::json;
+constexpr double kDt = 1.0 / 60;
+
+Input make_bindings() {
+  Input in;
+  in.define_axis("Horizontal", {{"D"}, {"A"}, "LeftX", false, 3});
+  in.define_axis("Vertical", {{"W"}, {"S"}, "LeftY", true, 3});
+  in.define_button("Jump", {{"Space"}, {"A"}});
+  in.define_button("Run", {{"LeftShift"}, {}});
+  return in;
+}
+
+// Runs the script for a number of frames; frame n (from 1) has game time n x dt.
+template <typename Check>
+void run(ScriptedInput& script, Input& in, int frames, Check check) {
+  double time = 0;
+  for (int frame = 1; frame <= frames; ++frame) {
+    time += kDt;
+    in.begin_frame(static_cast<float>(kDt));
+    script.apply(time, in);
+    check(frame, time);
+  }
+}
+
+TEST(ScriptedInput, EventsTakeEffectInTheirFrame) {
+  Input in = make_bindings();
+  auto script = ScriptedInput::parse(json::parse(R"({"events": [
+      {"t": 0.05, "hold": "Run"},
+      {"t": 0.0, "press": "Jump"},
+      {"t": 0.1, "release": "Run"},
+      {"t": 0.02, "axis": "Horizontal", "value": -0.5},
+      {"t": 0.04, "key": "F"},
+      {"t": 0.06, "key_hold": "Alpha1"},
+      {"t": 0.08, "key_release": "Alpha1"},
+      {"t": 0.03, "mouse": [20, -10]},
+      {"t": 0.03, "mouse_button": 0, "down": true},
+      {"t": 0.05, "mouse_button": 0, "down": false},
+      {"t": 0.02, "touch": 7, "phase": "began", "pos": [100, 200]},
+      {"t": 0.05, "touch": 7, "phase": "moved", "pos": [110, 190]},
+      {"t": 0.06, "touch": 7, "phase": "ended", "pos": [110, 190]}
+  ]})"),
+                                     in, "s.json");
+  // Frame n has time n/60: 0.0167, 0.033, 0.05, 0.0667, 0.083, 0.1, 0.1167
+  run(script, in, 7, [&](int frame, double) {
+    SCOPED_TRACE(testing::Message() << "frame " << frame);
+    EXPECT_EQ(in.button_down("Jump"), frame == 1);
+    EXPECT_EQ(in.button("Jump"), frame == 1);
+    EXPECT_EQ(in.button("Run"), frame >= 3 && frame < 6);
+    EXPECT_EQ(in.axis_raw("Horizontal"), frame >= 2 ? -0.5f : 0.0f);
+    EXPECT_EQ(in.key_down("F"), frame == 3);
+    EXPECT_EQ(in.key("F"), frame == 3);
+    EXPECT_EQ(in.key("Alpha1"), frame == 4);
+    EXPECT_EQ(in.axis_raw("Mouse X"), frame == 2 ? 2.0f : 0.0f);
+    EXPECT_EQ(in.mouse_button(0), frame == 2);
+    EXPECT_EQ(in.touch_count(), frame >= 2 && frame <= 4 ? 1 : 0);
+    if (frame == 3) {
+      ASSERT_EQ(in.touch_count(), 1);
+      EXPECT_EQ(in.touches()[0].phase, TouchPhase::moved);
+      EXPECT_EQ(in.touches()[0].delta, Vec2(10, -10));
+    }
+    if (frame == 4) {
+      ASSERT_EQ(in.touch_count(), 1);
+      EXPECT_EQ(in.touches()[0].phase, TouchPhase::ended);
+    }
+  });
+  EXPECT_TRUE(script.finished());
+}
+
+TEST(ScriptedInput, SummedFrameTimeJustShortOfTheEventStillCounts) {
+  Input in = make_bindings();
+  auto script =
+      ScriptedInput::parse(json::parse(R"({"events": [{"t": 0.5, "press": "Jump"}]})"), in, "s");
+  int fired = 0;
+  run(script, in, 40, [&](int frame, double time) {
+    if (frame == 30) {
+      EXPECT_LT(time, 0.5);  // 30 x 1/60 summed falls just short of 0.5
+    }
+    if (in.button_down("Jump")) fired = frame;
+  });
+  EXPECT_EQ(fired, 30);
+}
+
+TEST(ScriptedInput, ErrorsNameTheFileAndTheEvent) {
+  struct Case {
+    const char* events;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"t": 1, "press": "Jmp"})", "unknown button \"Jmp\""},
+      {R"({"t": 1, "hold": 3})", "\"hold\" must be a string"},
+      {R"({"t": 1, "axis": "Sideways", "value": 1})", "unknown axis \"Sideways\""},
+      {R"({"t": 1, "axis": "Mouse X", "value": 1})", "unknown axis \"Mouse X\""},
+      {R"({"t": 1, "axis": "Horizontal"})", "missing field \"value\""},
+      {R"({"t": 1, "axis": "Horizontal", "value": "1"})", "\"value\" must be a number"},
+      {R"({"t": 1, "key": "Spacebar"})", "unknown key \"Spacebar\""},
+      {R"({"t": 1, "jump": "Jump"})", "unknown event kind"},
+      {R"({"press": "Jump"})", "missing field \"t\""},
+      {R"({"t": "soon", "press": "Jump"})", "\"t\" must be a number"},
+      {R"({"t": -1, "press": "Jump"})", "\"t\" must not be negative"},
+      {R"({"t": 1, "press": "Jump", "hold": "Run"})", "more than one event kind"},
+      {R"({"t": 1, "press": "Jump", "value": 2})", "unknown field \"value\""},
+      {R"({"t": 1, "touch": 1, "phase": "lifted", "pos": [1, 2]})", "unknown touch phase"},
+      {R"({"t": 1, "touch": 1, "phase": "began", "pos": [1]})", "\"pos\" must be a pair"},
+      {R"({"t": 1, "touch": 1.5, "phase": "began", "pos": [1, 2]})",
+       "\"touch\" must be an integer"},
+      {R"({"t": 1, "mouse": [1, "2"]})", "\"mouse\" must be a pair"},
+      {R"({"t": 1, "mouse_button": 3, "down": true})", "must be 0, 1 or 2"},
+      {R"({"t": 1, "mouse_button": 0, "down": 1})", "\"down\" must be true or false"},
+      {R"(5)", "an event must be an object"},
+  };
+  const Input in = make_bindings();
+  for (const auto& c : cases) {
+    const std::string doc =
+        std::string(R"({"events": [{"t": 0, "press": "Jump"}, )") + c.events + "]}";
+    try {
+      ScriptedInput::parse(json::parse(doc), in, "intro.json");
+      ADD_FAILURE() << "no error for " << c.events;
+    } catch (const std::runtime_error& e) {
+      const std::string what = e.what();
+      EXPECT_EQ(what.rfind("intro.json: events[1]: ", 0), 0u) << what;
+      EXPECT_NE(what.find(c.message), std::string::npos) << c.events << " gave: " << what;
+    }
+  }
+}
+
+TEST(ScriptedInput, FileErrors) {
+  testing_support::TempDir dir;
+  const Input in = make_bindings();
+  const auto message = [&](const std::string& path) -> std::string {
+    try {
+      ScriptedInput::load(path, in);
+    } catch (const std::runtime_error& e) {
+      return e.what();
+    }
+    return "";
+  };
+  EXPECT_NE(message(dir.file("missing.json")).find("missing.json"), std::string::npos);
+  std::ofstream(dir.file("bad.json")) << "{\"events\": [";
+  EXPECT_NE(message(dir.file("bad.json")).find("bad.json: not valid JSON"), std::string::npos);
+  std::ofstream(dir.file("noevents.json")) << "{\"event\": []}";
+  EXPECT_NE(message(dir.file("noevents.json")).find("noevents.json"), std::string::npos);
+  std::ofstream(dir.file("ok.json")) << R"({"events": [{"t": 0.5, "key": "Space"}]})";
+  EXPECT_EQ(message(dir.file("ok.json")), "");
+  EXPECT_EQ(ScriptedInput::load(dir.file("ok.json"), in).events().size(), 1u);
+}
+
+// What behaviours see in one frame, for comparing a session with its replay.
+struct Seen {
+  bool jump, jump_down, run;
+  float horizontal, horizontal_smoothed, vertical, mouse_x;
+  int touches;
+  Vec2 touch_delta;
+  bool operator==(const Seen&) const = default;
+};
+
+Seen seen(const Input& in) {
+  return {in.button("Jump"),
+          in.button_down("Jump"),
+          in.button("Run"),
+          in.axis_raw("Horizontal"),
+          in.axis("Horizontal"),
+          in.axis_raw("Vertical"),
+          in.axis_raw("Mouse X"),
+          in.touch_count(),
+          in.touch_count() ? in.touches()[0].delta : Vec2(0, 0)};
+}
+
+TEST(InputRecorder, RecordingReplaysTheSameSession) {
+  testing_support::TempDir dir;
+  Input live = make_bindings();
+  InputRecorder recorder;
+  std::vector<Seen> original;
+  double time = 0;
+  for (int frame = 1; frame <= 60; ++frame) {
+    time += kDt;
+    live.begin_frame(static_cast<float>(kDt));
+    // A session fed by every kind of source.
+    if (frame == 3) live.press_virtual_button("Jump");
+    if (frame == 5) live.set_key("Space", true);
+    if (frame == 9) live.set_key("Space", false);
+    if (frame == 10) live.set_gamepad_button("A", true);
+    if (frame == 11) live.set_gamepad_button("A", false);
+    if (frame >= 12 && frame < 30) live.set_virtual_axis("Horizontal", 0.05f * (frame - 12));
+    if (frame == 30) live.set_virtual_axis("Horizontal", 0);
+    if (frame == 20) live.set_key("D", true);
+    if (frame == 25) live.set_key("D", false);
+    if (frame == 15) live.set_gamepad_axis("LeftY", -0.75f);
+    if (frame == 40) live.set_gamepad_axis("LeftY", 0);
+    if (frame % 7 == 0) live.add_mouse_delta({float(frame), 1});
+    if (frame == 33) live.set_virtual_button("Run", true);
+    if (frame == 44) live.set_virtual_button("Run", false);
+    if (frame == 35) live.touch_event(1, TouchPhase::began, {10, 10});
+    if (frame == 37) live.touch_event(1, TouchPhase::moved, {30, 15});
+    if (frame == 39) live.touch_event(1, TouchPhase::ended, {31, 15});
+    if (frame == 45) live.set_mouse_button(0, true);
+    if (frame == 47) live.set_mouse_button(0, false);
+    recorder.record(time, live);
+    original.push_back(seen(live));
+  }
+  const std::string path = dir.file("session.json");
+  ASSERT_TRUE(recorder.save(path));
+
+  Input replay = make_bindings();
+  ScriptedInput script = ScriptedInput::load(path, replay);
+  std::vector<Seen> replayed;
+  run(script, replay, 60, [&](int, double) { replayed.push_back(seen(replay)); });
+  ASSERT_EQ(replayed.size(), original.size());
+  for (size_t i = 0; i < original.size(); ++i) {
+    EXPECT_TRUE(replayed[i] == original[i]) << "frame " << i + 1;
+  }
+  // The session really had presses and movement in it.
+  EXPECT_TRUE(
+      std::any_of(original.begin(), original.end(), [](const Seen& s) { return s.jump_down; }));
+  EXPECT_TRUE(std::any_of(original.begin(), original.end(),
+                          [](const Seen& s) { return s.horizontal_smoothed > 0.5f; }));
+}
+
+}  // namespace
+}  // namespace fr
