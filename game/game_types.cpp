@@ -1,7 +1,11 @@
 #include "game/game_types.h"
 
+#include "game/player/register.h"
+
 namespace fr {
 
-void register_game_types() {}
+void register_game_types() {
+  game::register_player_types();
+}
 
 }  // namespace fr
