@@ -1,0 +1,169 @@
+// The mannequin: a humanoid bone hierarchy built in code, so that every character of the game
+// shares one skeleton that the clips name, and each bone carries a child object with a plain mesh
+// shaped like the limb. The mesh objects are separate from the bones so that their scale does
+// not reach the bones below.
+#include <algorithm>
+
+#include "engine/animation/animation_system.h"
+#include "platform/render.h"
+
+namespace fr {
+namespace {
+
+struct BoneSpec {
+  const char* name;
+  const char* parent;  // null: the mannequin's own object
+  Vec3 offset;         // from the parent, for a 1.8 m figure
+  const char* mesh;
+  Vec3 mesh_center;  // of the part, in the bone's frame
+  Vec3 mesh_scale;
+};
+
+// Standing in an I-pose facing +Z: limbs hang along -Y from their joints, so a clip swings a leg
+// forward with a negative x angle.
+constexpr float kL = -1, kR = 1;
+std::vector<BoneSpec> make_specs() {
+  std::vector<BoneSpec> s = {
+      {"Hips", nullptr, {0, 0.96f, 0}, "box", {0, 0.02f, 0}, {0.32f, 0.16f, 0.2f}},
+      {"Spine", "Hips", {0, 0.1f, 0}, "box", {0, 0.1f, 0}, {0.3f, 0.2f, 0.18f}},
+      {"Chest", "Spine", {0, 0.2f, 0}, "box", {0, 0.13f, 0}, {0.36f, 0.26f, 0.21f}},
+      {"Neck", "Chest", {0, 0.24f, 0}, "capsule", {0, 0.05f, 0}, {0.09f, 0.05f, 0.09f}},
+      {"Head", "Neck", {0, 0.1f, 0}, "sphere", {0, 0.11f, 0.01f}, {0.2f, 0.23f, 0.22f}},
+  };
+  for (float side : {kL, kR}) {
+    bool left = side == kL;
+    auto n = [left](const char* l, const char* r) { return left ? l : r; };
+    s.push_back({n("LeftShoulder", "RightShoulder"),
+                 "Chest",
+                 {side * 0.07f, 0.21f, 0},
+                 "box",
+                 {side * 0.05f, 0, 0},
+                 {0.1f, 0.08f, 0.1f}});
+    s.push_back({n("LeftUpperArm", "RightUpperArm"),
+                 n("LeftShoulder", "RightShoulder"),
+                 {side * 0.12f, 0, 0},
+                 "capsule",
+                 {0, -0.14f, 0},
+                 {0.09f, 0.14f, 0.09f}});
+    s.push_back({n("LeftLowerArm", "RightLowerArm"),
+                 n("LeftUpperArm", "RightUpperArm"),
+                 {0, -0.28f, 0},
+                 "capsule",
+                 {0, -0.13f, 0},
+                 {0.08f, 0.13f, 0.08f}});
+    s.push_back({n("LeftHand", "RightHand"),
+                 n("LeftLowerArm", "RightLowerArm"),
+                 {0, -0.26f, 0},
+                 "box",
+                 {0, -0.08f, 0},
+                 {0.06f, 0.16f, 0.09f}});
+    s.push_back({n("LeftUpperLeg", "RightUpperLeg"),
+                 "Hips",
+                 {side * 0.1f, -0.04f, 0},
+                 "capsule",
+                 {0, -0.21f, 0},
+                 {0.14f, 0.21f, 0.14f}});
+    s.push_back({n("LeftLowerLeg", "RightLowerLeg"),
+                 n("LeftUpperLeg", "RightUpperLeg"),
+                 {0, -0.43f, 0},
+                 "capsule",
+                 {0, -0.2f, 0},
+                 {0.11f, 0.2f, 0.11f}});
+    s.push_back({n("LeftFoot", "RightFoot"),
+                 n("LeftLowerLeg", "RightLowerLeg"),
+                 {0, -0.42f, 0},
+                 "box",
+                 {0, -0.045f, 0.06f},
+                 {0.1f, 0.07f, 0.24f}});
+  }
+  return s;
+}
+
+const std::vector<BoneSpec>& specs() {
+  static const std::vector<BoneSpec> s = make_specs();
+  return s;
+}
+
+// Gives a part its mesh renderer through the type registry, so the figure builds (undrawn) in
+// worlds without the renderer's types.
+void add_mesh(GameObject& part, const char* mesh, Material* material) {
+  const TypeInfo* type = types().find("MeshRenderer");
+  if (!type || !type->create) return;
+  Component& c = part.add_component(*type);
+  void* self = type->self(&c);
+  if (const FieldInfo* f = type->field("mesh"); f && f->type.kind == FieldKind::string) {
+    *static_cast<std::string*>(f->access(self)) = mesh;
+  }
+  if (const FieldInfo* f = type->field("material");
+      material && f && f->type.kind == FieldKind::asset && f->type.asset_kind == "material") {
+    f->type.set_asset(f->access(self), material);
+  }
+}
+
+Transform* find_below(Transform& t, std::string_view name) {
+  for (Transform* c : t.children()) {
+    if (c->object().name() == name && !c->object().destroyed()) return c;
+    if (Transform* found = find_below(*c, name)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const std::vector<std::string>& Mannequin::bone_names() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> n;
+    for (const BoneSpec& s : specs())
+      n.emplace_back(s.name);
+    return n;
+  }();
+  return names;
+}
+
+void Mannequin::declare(Fields<Mannequin>& f) {
+  f.field("height", &Mannequin::height);
+  f.field("material", &Mannequin::material);
+}
+
+void Mannequin::awake() {
+  build();
+  if (Animator* a = object().get_component<Animator>()) a->rebind();
+}
+
+Transform* Mannequin::bone(std::string_view name) const {
+  const auto& names = bone_names();
+  for (size_t i = 0; i < bones_.size(); ++i) {
+    if (names[i] == name) return bones_[i] ? &bones_[i]->transform() : nullptr;
+  }
+  return nullptr;
+}
+
+void Mannequin::build() {
+  World& w = world();
+  const float scale = height > 0 ? height / 1.8f : 1.0f;
+  bones_.clear();
+  // A figure copied from a template already has its bones: adopt them.
+  if (transform().find("Hips")) {
+    for (const BoneSpec& s : specs()) {
+      Transform* t = find_below(transform(), s.name);
+      bones_.emplace_back(t ? &t->object() : nullptr);
+    }
+    return;
+  }
+  w.begin_loading();
+  for (const BoneSpec& s : specs()) {
+    Transform* parent = s.parent ? bone(s.parent) : &transform();
+    GameObject& joint = w.create_object(s.name, parent);
+    joint.set_layer(object().layer());
+    joint.transform().set_local_pose(s.offset * scale, kIdentity);
+    GameObject& part = w.create_object(std::string(s.name) + "_Mesh", &joint.transform());
+    part.set_layer(object().layer());
+    part.transform().set_local_position(s.mesh_center * scale);
+    part.transform().set_local_scale(s.mesh_scale * scale);
+    add_mesh(part, s.mesh, material);
+    bones_.emplace_back(&joint);
+  }
+  w.activate_new_objects();
+}
+
+}  // namespace fr
