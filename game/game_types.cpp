@@ -1,11 +1,13 @@
 #include "game/game_types.h"
 
+#include "game/parkour/register.h"
 #include "game/player/register.h"
 
 namespace fr {
 
 void register_game_types() {
   game::register_player_types();
+  game::register_parkour_types();
 }
 
 }  // namespace fr

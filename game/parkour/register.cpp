@@ -1,0 +1,17 @@
+#include "game/parkour/register.h"
+
+#include "game/parkour/parkour_fix.h"
+#include "game/parkour/parkour_info.h"
+#include "platform/animation.h"
+
+namespace game {
+
+void register_parkour_types() {
+  fr::register_type<ParkourInfo>("ParkourInfo");
+}
+
+void register_parkour_hooks(fr::Animation& animation) {
+  animation.register_hook<ParkourFix>("ParkourFix");
+}
+
+}  // namespace game
