@@ -1,5 +1,6 @@
 #include "game/game_types.h"
 
+#include "game/camera/register.h"
 #include "game/parkour/register.h"
 #include "game/player/register.h"
 
@@ -8,6 +9,7 @@ namespace fr {
 void register_game_types() {
   game::register_player_types();
   game::register_parkour_types();
+  game::register_camera_types();
 }
 
 }  // namespace fr
