@@ -1,0 +1,307 @@
+#include "engine/render/frame_plan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/world.h"
+
+namespace fr {
+namespace {
+
+float to_linear(float c) {
+  return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+// The six planes (a, b, c, d with a·x + b·y + c·z + d >= 0 inside) of a clip matrix.
+struct Frustum {
+  Vec4 planes[6];
+  explicit Frustum(const Mat4& m) {
+    const Vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
+    const Vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+    const Vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
+    const Vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    planes[0] = r3 + r0;
+    planes[1] = r3 - r0;
+    planes[2] = r3 + r1;
+    planes[3] = r3 - r1;
+    planes[4] = r3 + r2;
+    planes[5] = r3 - r2;
+    for (Vec4& p : planes)
+      p /= glm::length(Vec3(p));
+  }
+  bool sees(Vec3 c, float r) const {
+    for (const Vec4& p : planes) {
+      if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+    }
+    return true;
+  }
+};
+
+float aspect_of(Resolution r) {
+  return r.height > 0 ? static_cast<float>(r.width) / static_cast<float>(r.height) : 1.0f;
+}
+
+void write_instance(const RenderRegistry::MeshEntry& e, InstanceData& out) {
+  const Mat4& m = e.model;
+  for (int r = 0; r < 3; ++r)
+    out.model_rows[r] = Vec4(m[0][r], m[1][r], m[2][r], m[3][r]);
+  for (int c = 0; c < 3; ++c)
+    out.normal_cols[c] = Vec4(e.normal[c], 0);
+}
+
+}  // namespace
+
+Vec3 linear_color(Color c) {
+  return {to_linear(c.r), to_linear(c.g), to_linear(c.b)};
+}
+
+int FramePlan::scene_draw_calls() const {
+  int n = static_cast<int>(sun.casters.size());
+  for (size_t i = 0; i < view_count; ++i) {
+    n += static_cast<int>(views[i].opaque.size() + views[i].transparent.size() +
+                          views[i].particles.size());
+  }
+  return n;
+}
+
+int FramePlan::scene_instances() const {
+  int n = 0;
+  for (size_t i = 0; i < view_count; ++i) {
+    for (const DrawBatch& b : views[i].opaque)
+      n += static_cast<int>(b.count);
+    for (const DrawBatch& b : views[i].transparent)
+      n += static_cast<int>(b.count);
+  }
+  return n;
+}
+
+void FramePlanner::build(World& world, RenderRegistry& registry, const QualitySettings& quality,
+                         Resolution screen, FramePlan& plan) {
+  plan.instances.clear();
+  plan.particle_instances.clear();
+  plan.view_count = 0;
+  plan.sun.casters.clear();
+  plan.sun.present = false;
+  plan.sun.shadows = ShadowMode::off;
+  plan.texture_mip_limit = std::max(quality.texture_mip_limit, 0);
+  plan.resolution = screen;
+
+  for (RenderRegistry::MeshEntry& e : registry.meshes())
+    RenderRegistry::refresh(e);
+
+  if (!registry.lights().empty()) {
+    const Light& light = *registry.lights().front();
+    plan.sun.present = true;
+    plan.sun.direction = glm::normalize(light.transform().forward());
+    plan.sun.color = linear_color(light.color) * std::max(light.intensity, 0.0f);
+    plan.sun.ambient = linear_color(light.ambient_color);
+    plan.sun.shadow_strength = std::clamp(light.shadow_strength, 0.0f, 1.0f);
+    ShadowMode wanted = light.shadows == LightShadows::none   ? ShadowMode::off
+                        : light.shadows == LightShadows::hard ? ShadowMode::hard
+                                                              : ShadowMode::soft;
+    plan.sun.shadows = std::min(wanted, quality.shadows);
+    if (quality.shadow_distance <= 0) plan.sun.shadows = ShadowMode::off;
+  }
+
+  // Cameras drawing into textures, by depth, then the screen's camera.
+  texture_cameras_.clear();
+  const Camera* screen_camera = main_camera(world);
+  if (screen_camera && !screen_camera->target_texture.empty()) screen_camera = nullptr;
+  const Camera* fallback = nullptr;
+  for (const Camera* c : registry.cameras()) {
+    if (!c->target_texture.empty()) {
+      texture_cameras_.push_back(c);
+    } else if (!fallback || c->depth > fallback->depth) {
+      fallback = c;
+    }
+  }
+  if (!screen_camera) screen_camera = fallback;
+  std::stable_sort(texture_cameras_.begin(), texture_cameras_.end(),
+                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+
+  auto next_view = [&](const Camera& c, Resolution size) -> ViewPlan& {
+    if (plan.view_count == plan.views.size()) plan.views.emplace_back();
+    ViewPlan& v = plan.views[plan.view_count++];
+    v.camera = &c;
+    v.target = c.target_texture;
+    v.size = size;
+    v.view = c.view_matrix();
+    v.projection = c.projection_matrix(aspect_of(size));
+    v.eye = c.transform().position();
+    v.clear_color = c.clear_color;
+    v.bloom = false;
+    if (const Bloom* b = c.get_component<Bloom>(); b && b->enabled() && quality.bloom) {
+      v.bloom = true;
+      v.bloom_intensity = b->intensity;
+      v.bloom_threshold = b->threshold;
+    }
+    v.opaque.clear();
+    v.transparent.clear();
+    v.particles.clear();
+    return v;
+  };
+
+  for (const Camera* c : texture_cameras_) {
+    const Resolution size{std::clamp(static_cast<int>(c->target_texture_size.x), 1, 4096),
+                          std::clamp(static_cast<int>(c->target_texture_size.y), 1, 4096)};
+    ViewPlan& v = next_view(*c, size);
+    v.bloom = false;  // effects belong to the screen
+    plan_view(registry, v, plan);
+  }
+  if (screen_camera) {
+    ViewPlan& v = next_view(*screen_camera, screen);
+    plan_view(registry, v, plan);
+  }
+
+  const Camera* shadow_camera =
+      screen_camera ? screen_camera
+                    : (texture_cameras_.empty() ? nullptr : texture_cameras_.back());
+  if (plan.sun.present && plan.sun.shadows != ShadowMode::off && shadow_camera) {
+    plan_shadows(registry, *shadow_camera,
+                 shadow_camera == screen_camera ? aspect_of(screen) : 1.0f, quality, plan);
+  } else {
+    plan.sun.shadows = ShadowMode::off;
+  }
+}
+
+void FramePlanner::plan_view(RenderRegistry& registry, ViewPlan& view, FramePlan& plan) {
+  const Frustum frustum(view.projection * view.view);
+  const Vec3 forward = view.camera->transform().forward();
+  const LayerMask mask = view.camera->culling_mask;
+  opaque_.clear();
+  transparent_.clear();
+  auto& meshes = registry.meshes();
+  for (uint32_t i = 0; i < meshes.size(); ++i) {
+    const RenderRegistry::MeshEntry& e = meshes[i];
+    if (!e.mesh || !mask.contains(e.renderer->object().layer())) continue;
+    if (!frustum.sees(e.center, e.radius)) continue;
+    const float depth = glm::dot(e.center - view.eye, forward);
+    for (const Material* m : e.renderer->shared_materials()) {
+      if (!m) m = &default_material_;
+      if (m->invisible()) continue;
+      const uint64_t key = (m->id() << 24) | (static_cast<uint64_t>(e.mesh->id) << 1) |
+                           (e.renderer->receive_shadows ? 1u : 0u);
+      (m->transparent() ? transparent_ : opaque_).push_back({key, depth, i, m});
+    }
+    if (e.renderer->shared_materials().empty()) {
+      const Material* m = &default_material_;
+      const uint64_t key = (m->id() << 24) | (static_cast<uint64_t>(e.mesh->id) << 1) |
+                           (e.renderer->receive_shadows ? 1u : 0u);
+      opaque_.push_back({key, depth, i, m});
+    }
+  }
+  std::sort(opaque_.begin(), opaque_.end(),
+            [](const Item& a, const Item& b) { return a.key < b.key; });
+  std::stable_sort(transparent_.begin(), transparent_.end(),
+                   [](const Item& a, const Item& b) { return a.depth > b.depth; });
+  emit(opaque_, view.opaque, registry, plan, false);
+  emit(transparent_, view.transparent, registry, plan, false);
+  plan_particles(registry, view, plan);
+}
+
+// Turns sorted items into batches: runs of the same key share one instanced draw.
+void FramePlanner::emit(std::vector<Item>& items, std::vector<DrawBatch>& out,
+                        RenderRegistry& registry, FramePlan& plan, bool shadow_pass) {
+  auto& meshes = registry.meshes();
+  for (size_t i = 0; i < items.size();) {
+    size_t j = i;
+    const uint32_t first = static_cast<uint32_t>(plan.instances.size());
+    while (j < items.size() && items[j].key == items[i].key) {
+      plan.instances.emplace_back();
+      write_instance(meshes[items[j].entry], plan.instances.back());
+      ++j;
+    }
+    const RenderRegistry::MeshEntry& e = meshes[items[i].entry];
+    DrawBatch b;
+    b.mesh = e.mesh;
+    b.material = shadow_pass ? nullptr : items[i].material;
+    b.first = first;
+    b.count = static_cast<uint32_t>(j - i);
+    b.receive_shadows = (items[i].key & 1u) != 0;
+    out.push_back(b);
+    i = j;
+  }
+}
+
+void FramePlanner::plan_shadows(RenderRegistry& registry, const Camera& camera, float aspect,
+                                const QualitySettings& quality, FramePlan& plan) {
+  SunPlan& sun = plan.sun;
+  sun.shadow_map_size = shadow_map_size(quality.shadow_resolution);
+  // A sphere around the part of the view that shadows reach.
+  const float near = std::max(camera.near_clip_plane, 0.01f);
+  const float far = std::clamp(quality.shadow_distance, near + 0.1f, camera.far_clip_plane);
+  Mat4 projection;
+  if (camera.orthographic) {
+    const float h = camera.orthographic_size, w = h * aspect;
+    projection = glm::ortho(-w, w, -h, h, near, far);
+  } else {
+    projection = glm::perspective(std::clamp(camera.field_of_view, 0.01f, 179.0f) * kDeg2Rad,
+                                  aspect, near, far);
+  }
+  const Mat4 inverse_clip = glm::inverse(projection * camera.view_matrix());
+  Vec3 corners[8];
+  Vec3 center(0);
+  for (int i = 0; i < 8; ++i) {
+    Vec4 p = inverse_clip * Vec4((i & 1) ? 1 : -1, (i & 2) ? 1 : -1, (i & 4) ? 1 : -1, 1);
+    corners[i] = Vec3(p) / p.w;
+    center += corners[i];
+  }
+  center /= 8.0f;
+  float radius = 0;
+  for (const Vec3& c : corners)
+    radius = std::max(radius, glm::length(c - center));
+  radius = std::ceil(radius);  // a steady size keeps the shadow edges from crawling
+
+  constexpr float kBehind = 100;  // casters this far towards the sun still throw shadows in
+  const Vec3 dir = sun.direction;
+  const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+  const Mat4 light_view = glm::lookAt(center - dir * (radius + kBehind), center, up);
+  Mat4 light_projection = glm::ortho(-radius, radius, -radius, radius, 0.0f, 2 * radius + kBehind);
+  // Snap the map to whole texels so that it does not shimmer as the camera moves.
+  const float half_size = static_cast<float>(sun.shadow_map_size) * 0.5f;
+  Vec4 origin = light_projection * light_view * Vec4(0, 0, 0, 1);
+  origin *= half_size;
+  const Vec2 offset = (glm::round(Vec2(origin)) - Vec2(origin)) / half_size;
+  light_projection[3][0] += offset.x;
+  light_projection[3][1] += offset.y;
+  sun.shadow_matrix = light_projection * light_view;
+
+  const Frustum box(sun.shadow_matrix);
+  casters_.clear();
+  auto& meshes = registry.meshes();
+  for (uint32_t i = 0; i < meshes.size(); ++i) {
+    const RenderRegistry::MeshEntry& e = meshes[i];
+    if (!e.mesh || !e.renderer->cast_shadows) continue;
+    const Material* m = e.renderer->shared_material();
+    if (m && (m->transparent() || m->invisible())) continue;
+    if (!box.sees(e.center, e.radius)) continue;
+    casters_.push_back({static_cast<uint64_t>(e.mesh->id) << 1, 0, i, nullptr});
+  }
+  std::sort(casters_.begin(), casters_.end(),
+            [](const Item& a, const Item& b) { return a.key < b.key; });
+  emit(casters_, sun.casters, registry, plan, true);
+}
+
+void FramePlanner::plan_particles(RenderRegistry& registry, ViewPlan& view, FramePlan& plan) {
+  const LayerMask mask = view.camera->culling_mask;
+  for (const ParticleSystem* ps : registry.particles()) {
+    if (ps->particle_count() == 0 || !mask.contains(ps->object().layer())) continue;
+    const Material* m = ps->material ? ps->material : &default_smoke_;
+    const uint32_t first = static_cast<uint32_t>(plan.particle_instances.size());
+    const ParticleSystem::Particle* p = ps->particles();
+    for (int i = 0; i < ps->particle_count(); ++i) {
+      const Color c = ps->particle_color(p[i]);
+      const Vec3 lc = linear_color(c);
+      plan.particle_instances.push_back(
+          {Vec4(p[i].position, ps->particle_size(p[i])), Vec4(lc, c.a)});
+    }
+    view.particles.push_back({m, first, static_cast<uint32_t>(ps->particle_count())});
+  }
+}
+
+int shadow_map_size(int shadow_resolution) {
+  return 512 << std::clamp(shadow_resolution, 0, 3);
+}
+
+}  // namespace fr

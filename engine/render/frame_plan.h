@@ -1,0 +1,111 @@
+// One frame's drawing, worked out without any graphics library: which cameras draw, what each
+// sees, grouped by mesh and material into instanced batches, the shadow casters of the sun and
+// the particle sprites. Both backends build it; the GL backend submits it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/render/mesh_library.h"
+#include "engine/render/render_registry.h"
+#include "platform/render.h"
+
+namespace fr {
+
+// Per-instance data as the GPU reads it: the model matrix's top three rows and the normal
+// matrix's three columns.
+struct InstanceData {
+  Vec4 model_rows[3];
+  Vec4 normal_cols[3];
+};
+
+struct ParticleInstance {
+  Vec4 position_size;  // xyz world position, w size
+  Vec4 color;          // linear colour, alpha
+};
+
+struct DrawBatch {
+  const MeshData* mesh = nullptr;
+  const Material* material = nullptr;  // null in the shadow pass
+  uint32_t first = 0;                  // into FramePlan::instances
+  uint32_t count = 0;
+  bool receive_shadows = true;
+};
+
+struct ParticleBatch {
+  const Material* material = nullptr;
+  uint32_t first = 0;  // into FramePlan::particle_instances
+  uint32_t count = 0;
+};
+
+struct ViewPlan {
+  const Camera* camera = nullptr;
+  std::string target;  // empty: the screen
+  Resolution size;
+  Mat4 view{1}, projection{1};
+  Vec3 eye{0, 0, 0};
+  Color clear_color;
+  bool bloom = false;
+  float bloom_intensity = 0, bloom_threshold = 1;
+  std::vector<DrawBatch> opaque;
+  std::vector<DrawBatch> transparent;  // back to front
+  std::vector<ParticleBatch> particles;
+};
+
+struct SunPlan {
+  bool present = false;
+  Vec3 direction{0, -1, 0};  // the way the light travels
+  Vec3 color{1, 1, 1};       // linear, times intensity
+  Vec3 ambient{0.2f, 0.2f, 0.2f};
+  float shadow_strength = 0;
+  ShadowMode shadows = ShadowMode::off;
+  int shadow_map_size = 0;
+  Mat4 shadow_matrix{1};  // world to the shadow map's clip space
+  std::vector<DrawBatch> casters;
+};
+
+struct FramePlan {
+  std::vector<InstanceData> instances;
+  std::vector<ParticleInstance> particle_instances;
+  std::vector<ViewPlan> views;  // texture cameras first, the screen camera (if any) last
+  size_t view_count = 0;        // views beyond this are left over from earlier frames
+  SunPlan sun;
+  int texture_mip_limit = 0;
+  Resolution resolution;  // of the screen view
+
+  bool has_screen_view() const { return view_count > 0 && views[view_count - 1].target.empty(); }
+  // Draw calls the scene itself takes (shadows, views, particles), without effects and UI.
+  int scene_draw_calls() const;
+  int scene_instances() const;
+};
+
+// Builds the plan; keeps its buffers from frame to frame so a steady scene allocates nothing.
+class FramePlanner {
+ public:
+  void build(World& world, RenderRegistry& registry, const QualitySettings& quality,
+             Resolution screen, FramePlan& plan);
+
+ private:
+  struct Item {
+    uint64_t key;
+    float depth;
+    uint32_t entry;
+    const Material* material;
+  };
+  void plan_view(RenderRegistry& registry, ViewPlan& view, FramePlan& plan);
+  void plan_shadows(RenderRegistry& registry, const Camera& camera, float aspect,
+                    const QualitySettings& quality, FramePlan& plan);
+  void plan_particles(RenderRegistry& registry, ViewPlan& view, FramePlan& plan);
+  void emit(std::vector<Item>& items, std::vector<DrawBatch>& out, RenderRegistry& registry,
+            FramePlan& plan, bool shadow_pass);
+
+  std::vector<Item> opaque_, transparent_, casters_;
+  std::vector<const Camera*> texture_cameras_;
+  Material default_material_{"standard"};
+  Material default_smoke_{"smoke"};
+};
+
+Vec3 linear_color(Color c);  // from the sRGB colours that materials and scenes give
+
+}  // namespace fr

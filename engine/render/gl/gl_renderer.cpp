@@ -1,0 +1,490 @@
+#include "engine/render/gl/gl_renderer.h"
+
+#include <stb_image_write.h>
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/type_ptr.hpp>
+#include <stdexcept>
+
+#include "engine/render/gl/gl_shaders.h"
+#include "engine/render/shader_catalog.h"
+#include "platform/log.h"
+
+namespace fr {
+
+using gl::Program;
+
+namespace {
+
+constexpr int kMainTextureUnit = 0;
+constexpr int kShadowUnit = 1;
+constexpr int kBloomUnit = 1;
+
+void bind_texture(int unit, GLuint texture) {
+  glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+  glBindTexture(GL_TEXTURE_2D, texture);
+}
+
+// Makes sure a stream buffer holds `bytes`, growing it by doubling; the old contents are
+// orphaned so the driver never waits for the previous frame.
+void stream(GLuint buffer, size_t& capacity, const void* data, size_t bytes) {
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  if (bytes > capacity) capacity = std::max(bytes, capacity * 2);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max<size_t>(capacity, 16)), nullptr,
+               GL_STREAM_DRAW);
+  if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
+void set_blend(BlendMode mode) {
+  if (mode == BlendMode::opaque) {
+    glDisable(GL_BLEND);
+    return;
+  }
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, mode == BlendMode::additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+}
+
+}  // namespace
+
+GlRenderer::GlRenderer(std::shared_ptr<RenderSurface> surface, const RendererOptions& options)
+    : surface_(std::move(surface)) {
+  if (epoxy_is_desktop_gl() == 0 || epoxy_gl_version() < 33) {
+    throw std::runtime_error("OpenGL 3.3 core is not available (version " +
+                             std::to_string(epoxy_gl_version()) + ")");
+  }
+  const std::string vs = gl::surface_vertex_source();
+  standard_.build("standard", vs, gl::surface_fragment_source(ShaderKind::standard));
+  graffiti_.build("graffiti", vs, gl::surface_fragment_source(ShaderKind::graffiti));
+  unlit_.build("unlit", vs, gl::surface_fragment_source(ShaderKind::unlit));
+  depth_.build("shadow depth", gl::depth_vertex_source(), gl::depth_fragment_source());
+  particle_.build("smoke", gl::particle_vertex_source(), gl::particle_fragment_source());
+  const std::string fullscreen = gl::fullscreen_vertex_source();
+  bright_.build("bloom bright pass", fullscreen, gl::bright_fragment_source());
+  blur_.build("bloom blur", fullscreen, gl::blur_fragment_source());
+  composite_.build("composite", fullscreen, gl::composite_fragment_source());
+  ui_.build("ui", gl::ui_vertex_source(), gl::ui_fragment_source());
+
+  glGenBuffers(1, &instance_buffer_);
+  glGenBuffers(1, &particle_buffer_);
+  glGenBuffers(1, &ui_buffer_);
+  glGenVertexArrays(1, &empty_vao_);
+  glGenVertexArrays(1, &ui_vao_);
+  glBindVertexArray(ui_vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, ui_buffer_);
+  const GLsizei stride = sizeof(UiVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(offsetof(UiVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(offsetof(UiVertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                        reinterpret_cast<const void*>(offsetof(UiVertex, color)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(offsetof(UiVertex, mode)));
+  glBindVertexArray(0);
+
+  meshes_ = std::make_unique<gl::MeshCache>(instance_buffer_, particle_buffer_);
+  textures_ = std::make_unique<gl::TextureCache>();
+  shadow_.ensure(1);  // a shadow sampler must always have a depth texture behind it
+
+  if (font_.load(options.font_path)) {
+    glGenTextures(1, &font_texture_);
+    glBindTexture(GL_TEXTURE_2D, font_texture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_.atlas_size(), font_.atlas_size(), 0, GL_RED,
+                 GL_UNSIGNED_BYTE, font_.bitmap().data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  } else {
+    log_warning("cannot load the font " + options.font_path + ": text is not drawn");
+  }
+  if (GLenum e = glGetError(); e != GL_NO_ERROR) {
+    throw std::runtime_error("OpenGL error " + std::to_string(e) + " while setting up drawing");
+  }
+}
+
+GlRenderer::~GlRenderer() {
+  glDeleteBuffers(1, &instance_buffer_);
+  glDeleteBuffers(1, &particle_buffer_);
+  glDeleteBuffers(1, &ui_buffer_);
+  glDeleteVertexArrays(1, &empty_vao_);
+  glDeleteVertexArrays(1, &ui_vao_);
+  if (font_texture_) glDeleteTextures(1, &font_texture_);
+}
+
+int GlRenderer::submit(World& world, FramePlan& plan) {
+  draw_calls_ = 0;
+  Resolution window = surface_size();
+  window.width = std::max(window.width, 1);
+  window.height = std::max(window.height, 1);
+
+  upload_instances(plan);
+  draw_shadows(plan);
+  const ViewPlan* screen = nullptr;
+  for (size_t i = 0; i < plan.view_count; ++i) {
+    const ViewPlan& v = plan.views[i];
+    if (v.target.empty()) {
+      scene_.ensure(v.size.width, v.size.height, GL_RGBA16F, true);
+      glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+      draw_view(plan, v, true);
+      screen = &v;
+    } else {
+      gl::Framebuffer& t = named_target(v.target, v.size);
+      glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+      draw_view(plan, v, false);
+    }
+  }
+  post_process(screen, window);
+  draw_ui(world, window);
+
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, picture_.fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, window.width, window.height, 0, 0, window.width, window.height,
+                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  has_picture_ = true;
+  return draw_calls_;
+}
+
+void GlRenderer::upload_instances(const FramePlan& plan) {
+  stream(instance_buffer_, instance_capacity_, plan.instances.data(),
+         plan.instances.size() * sizeof(InstanceData));
+  stream(particle_buffer_, particle_capacity_, plan.particle_instances.data(),
+         plan.particle_instances.size() * sizeof(ParticleInstance));
+}
+
+void GlRenderer::draw_shadows(const FramePlan& plan) {
+  const SunPlan& sun = plan.sun;
+  shadows_drawn_ = sun.shadows != ShadowMode::off;
+  if (!shadows_drawn_) return;
+  shadow_.ensure(sun.shadow_map_size);
+  shadow_.set_filter(sun.shadows == ShadowMode::soft);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadow_.fbo);
+  glViewport(0, 0, shadow_.size, shadow_.size);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);  // thin and open shapes (the ground plane, quads) cast from both sides
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 3.0f);
+  depth_.use();
+  glUniformMatrix4fv(depth_[gl::u_view_proj], 1, GL_FALSE, glm::value_ptr(sun.shadow_matrix));
+  for (const DrawBatch& b : sun.casters) {
+    const gl::GpuMesh& m = meshes_->mesh(b.mesh->id);
+    glBindVertexArray(m.vao);
+    meshes_->point_instances(b.first);
+    glDrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(b.count));
+    ++draw_calls_;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GlRenderer::draw_view(const FramePlan& plan, const ViewPlan& view, bool linear_target) {
+  glViewport(0, 0, view.size.width, view.size.height);
+  const Vec3 clear = linear_target
+                         ? linear_color(view.clear_color)
+                         : Vec3(view.clear_color.r, view.clear_color.g, view.clear_color.b);
+  glClearColor(clear.x, clear.y, clear.z, 1);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);  // the game's meshes are wound for its left-handed space
+  glDisable(GL_BLEND);
+  draw_batches(plan, view, view.opaque, linear_target);
+  glDepthMask(GL_FALSE);
+  draw_batches(plan, view, view.transparent, linear_target);
+  draw_particles(plan, view, linear_target);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+const Program& GlRenderer::surface_program(const Material& m) const {
+  const ShaderInfo* info = find_shader(m.shader());
+  switch (info ? info->kind : ShaderKind::standard) {
+    case ShaderKind::graffiti:
+      return graffiti_;
+    case ShaderKind::unlit:
+    case ShaderKind::smoke:
+      return unlit_;
+    case ShaderKind::standard:
+      break;
+  }
+  return standard_;
+}
+
+void GlRenderer::set_lighting(const Program& p, const FramePlan& plan, const ViewPlan& view,
+                              bool linear_target) {
+  const Mat4 view_proj = view.projection * view.view;
+  glUniformMatrix4fv(p[gl::u_view_proj], 1, GL_FALSE, glm::value_ptr(view_proj));
+  glUniformMatrix4fv(p[gl::u_view], 1, GL_FALSE, glm::value_ptr(view.view));
+  glUniformMatrix4fv(p[gl::u_proj], 1, GL_FALSE, glm::value_ptr(view.projection));
+  const SunPlan& sun = plan.sun;
+  const Vec3 to_sun = sun.present ? -sun.direction : Vec3(0, 1, 0);
+  const Vec3 sun_color = sun.present ? sun.color : Vec3(0);
+  const Vec3 ambient = sun.present ? sun.ambient : Vec3(0.5f);
+  glUniform3fv(p[gl::u_to_sun], 1, glm::value_ptr(to_sun));
+  glUniform3fv(p[gl::u_sun_color], 1, glm::value_ptr(sun_color));
+  glUniform3fv(p[gl::u_ambient], 1, glm::value_ptr(ambient));
+  glUniform3fv(p[gl::u_eye], 1, glm::value_ptr(view.eye));
+  glUniform1i(p[gl::u_gamma_out], linear_target ? 0 : 1);
+  glUniform1i(p[gl::u_main_tex], kMainTextureUnit);
+  glUniform1i(p[gl::u_shadow_map], kShadowUnit);
+  const int mode = shadows_drawn_ ? (sun.shadows == ShadowMode::soft ? 2 : 1) : 0;
+  glUniform1i(p[gl::u_shadow_mode], mode);
+  glUniformMatrix4fv(p[gl::u_shadow_matrix], 1, GL_FALSE, glm::value_ptr(sun.shadow_matrix));
+  glUniform1f(p[gl::u_shadow_strength], sun.shadow_strength);
+  const float texel = 1.0f / static_cast<float>(std::max(shadow_.size, 1));
+  glUniform1f(p[gl::u_shadow_texel], texel);
+  // World size of a shadow texel: the map spans two radii, the first column of the matrix.
+  const float world_texel =
+      2.0f /
+      std::max(glm::length(
+                   Vec3(sun.shadow_matrix[0][0], sun.shadow_matrix[1][0], sun.shadow_matrix[2][0])),
+               1e-6f) *
+      texel;
+  glUniform1f(p[gl::u_normal_offset], world_texel * 1.5f);
+  bind_texture(kShadowUnit, shadow_.depth);
+}
+
+void GlRenderer::set_material(const Program& p, const Material& m, int mip_limit) {
+  const Color c = m.color();
+  const Vec3 lc = linear_color(c);
+  glUniform4f(p[gl::u_color], lc.x, lc.y, lc.z, c.a);
+  const Vec3 emission =
+      m.has_color("_EmissionColor") ? linear_color(m.get_color("_EmissionColor")) : Vec3(0);
+  glUniform3fv(p[gl::u_emission], 1, glm::value_ptr(emission));
+  glUniform1f(p[gl::u_gloss], std::clamp(m.get_float("_Glossiness"), 0.0f, 1.0f));
+  const float alpha = m.has_float("_Transparency")
+                          ? 1 - std::clamp(m.get_float("_Transparency") / 100.0f, 0.0f, 1.0f)
+                          : 1.0f;
+  glUniform1f(p[gl::u_alpha_scale], alpha);
+  glUniform1f(p[gl::u_slice], m.get_float("_SliceAmount"));
+  const Vec2 scale = m.main_texture_scale(), offset = m.main_texture_offset();
+  glUniform4f(p[gl::u_tex_st], scale.x, scale.y, offset.x, offset.y);
+  const GLuint tex =
+      m.main_texture() ? textures_->get(*m.main_texture(), mip_limit) : textures_->white();
+  glUniform1i(p[gl::u_has_texture], m.main_texture() ? 1 : 0);
+  bind_texture(kMainTextureUnit, tex);
+}
+
+void GlRenderer::draw_batches(const FramePlan& plan, const ViewPlan& view,
+                              const std::vector<DrawBatch>& batches, bool linear_target) {
+  const Program* current = nullptr;
+  const Material* material = nullptr;
+  int receive = -1;
+  for (const DrawBatch& b : batches) {
+    const Program& p = surface_program(*b.material);
+    if (&p != current) {
+      p.use();
+      set_lighting(p, plan, view, linear_target);
+      current = &p;
+      material = nullptr;
+      receive = -1;
+    }
+    if (b.material != material) {
+      set_material(p, *b.material, plan.texture_mip_limit);
+      if (b.material->transparent())
+        set_blend(b.material->blend() == BlendMode::opaque ? BlendMode::alpha
+                                                           : b.material->blend());
+      material = b.material;
+    }
+    if (receive != (b.receive_shadows ? 1 : 0)) {
+      receive = b.receive_shadows ? 1 : 0;
+      glUniform1f(p[gl::u_receive], static_cast<float>(receive));
+    }
+    const gl::GpuMesh& m = meshes_->mesh(b.mesh->id);
+    glBindVertexArray(m.vao);
+    meshes_->point_instances(b.first);
+    glDrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(b.count));
+    ++draw_calls_;
+  }
+}
+
+void GlRenderer::draw_particles(const FramePlan& plan, const ViewPlan& view, bool linear_target) {
+  if (view.particles.empty()) return;
+  particle_.use();
+  set_lighting(particle_, plan, view, linear_target);
+  glDisable(GL_CULL_FACE);
+  const gl::GpuMesh& quad = meshes_->sprite();
+  glBindVertexArray(quad.vao);
+  for (const ParticleBatch& b : view.particles) {
+    const Material& m = *b.material;
+    const Color c = m.color();
+    const Vec3 lc = linear_color(c);
+    glUniform4f(particle_[gl::u_color], lc.x, lc.y, lc.z, c.a);
+    glUniform1i(particle_[gl::u_has_texture], m.main_texture() ? 1 : 0);
+    bind_texture(kMainTextureUnit, m.main_texture()
+                                       ? textures_->get(*m.main_texture(), plan.texture_mip_limit)
+                                       : textures_->white());
+    set_blend(m.blend() == BlendMode::opaque ? BlendMode::alpha : m.blend());
+    meshes_->point_particles(b.first);
+    glDrawElementsInstanced(GL_TRIANGLES, quad.index_count, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(b.count));
+    ++draw_calls_;
+  }
+  glEnable(GL_CULL_FACE);
+}
+
+void GlRenderer::draw_fullscreen() {
+  glBindVertexArray(empty_vao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++draw_calls_;
+}
+
+void GlRenderer::post_process(const ViewPlan* view, Resolution window) {
+  picture_.ensure(window.width, window.height, GL_RGBA8, false);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_FALSE);
+  const bool bloom = view && view->bloom;
+  if (bloom) {
+    const int hw = std::max(scene_.width / 2, 1), hh = std::max(scene_.height / 2, 1);
+    const int qw = std::max(scene_.width / 4, 1), qh = std::max(scene_.height / 4, 1);
+    bloom_half_.ensure(hw, hh, GL_RGBA16F, false);
+    bloom_a_.ensure(qw, qh, GL_RGBA16F, false);
+    bloom_b_.ensure(qw, qh, GL_RGBA16F, false);
+    // Bright parts at half size (the linear fetch averages 2 x 2 pixels) ...
+    glBindFramebuffer(GL_FRAMEBUFFER, bloom_half_.fbo);
+    glViewport(0, 0, hw, hh);
+    bright_.use();
+    glUniform1i(bright_[gl::u_src], 0);
+    glUniform1f(bright_[gl::u_threshold], std::max(view->bloom_threshold, 0.01f));
+    bind_texture(0, scene_.color);
+    draw_fullscreen();
+    // ... blurred twice each way at quarter size.
+    blur_.use();
+    glUniform1i(blur_[gl::u_src], 0);
+    glViewport(0, 0, qw, qh);
+    const GLuint sources[4] = {bloom_half_.color, bloom_a_.color, bloom_b_.color, bloom_a_.color};
+    const GLuint targets[4] = {bloom_a_.fbo, bloom_b_.fbo, bloom_a_.fbo, bloom_b_.fbo};
+    for (int pass = 0; pass < 4; ++pass) {
+      const bool horizontal = pass % 2 == 0;
+      const float tw = pass == 0 ? 1.0f / static_cast<float>(hw) : 1.0f / static_cast<float>(qw);
+      const float th = pass == 0 ? 1.0f / static_cast<float>(hh) : 1.0f / static_cast<float>(qh);
+      glBindFramebuffer(GL_FRAMEBUFFER, targets[pass]);
+      glUniform2f(blur_[gl::u_direction], horizontal ? tw * 2 : 0, horizontal ? 0 : th * 2);
+      bind_texture(0, sources[pass]);
+      draw_fullscreen();
+    }
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, picture_.fbo);
+  glViewport(0, 0, window.width, window.height);
+  if (!view) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  } else {
+    composite_.use();
+    glUniform1i(composite_[gl::u_src], 0);
+    glUniform1i(composite_[gl::u_bloom], kBloomUnit);
+    glUniform1i(composite_[gl::u_bloom_on], bloom ? 1 : 0);
+    glUniform1f(composite_[gl::u_intensity], bloom ? view->bloom_intensity : 0.0f);
+    bind_texture(kBloomUnit, bloom ? bloom_b_.color : textures_->white());
+    bind_texture(0, scene_.color);
+    draw_fullscreen();
+  }
+  glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::draw_ui(World& world, Resolution window) {
+  const UiDrawList* list = ui_draw_list(world);
+  if (!list || list->empty()) return;
+  ui_geometry_.build(*list, font_texture_ ? &font_ : nullptr, static_cast<float>(window.width),
+                     static_cast<float>(window.height));
+  const auto& vertices = ui_geometry_.vertices();
+  if (vertices.empty()) return;
+  stream(ui_buffer_, ui_capacity_, vertices.data(), vertices.size() * sizeof(UiVertex));
+  glBindFramebuffer(GL_FRAMEBUFFER, picture_.fbo);
+  glViewport(0, 0, window.width, window.height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+  ui_.use();
+  glUniform2f(ui_[gl::u_screen], static_cast<float>(window.width),
+              static_cast<float>(window.height));
+  glUniform1i(ui_[gl::u_main_tex], 0);
+  glBindVertexArray(ui_vao_);
+  const int mip_limit = std::max(quality().texture_mip_limit, 0);
+  for (const UiBatch& b : ui_geometry_.batches()) {
+    GLuint tex = textures_->white();
+    if (b.source == UiBatch::Source::texture) {
+      tex = textures_->get(*b.texture, mip_limit);
+    } else if (b.source == UiBatch::Source::render_texture) {
+      if (const gl::Framebuffer* t = find_target(b.render_texture)) tex = t->color;
+    } else if (b.source == UiBatch::Source::font) {
+      tex = font_texture_;
+    }
+    bind_texture(0, tex);
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+    ++draw_calls_;
+  }
+  glDisable(GL_BLEND);
+}
+
+gl::Framebuffer& GlRenderer::named_target(const std::string& name, Resolution size) {
+  for (NamedTarget& t : targets_) {
+    if (t.name == name) {
+      t.target.ensure(size.width, size.height, GL_RGBA8, true);
+      return t.target;
+    }
+  }
+  targets_.push_back({name, {}});
+  targets_.back().target.ensure(size.width, size.height, GL_RGBA8, true);
+  return targets_.back().target;
+}
+
+const gl::Framebuffer* GlRenderer::find_target(std::string_view name) const {
+  for (const NamedTarget& t : targets_) {
+    if (t.name == name) return &t.target;
+  }
+  return nullptr;
+}
+
+bool GlRenderer::read_picture(std::vector<uint8_t>& rgba, int& width, int& height) const {
+  if (!has_picture_ || !picture_.fbo) return false;
+  width = picture_.width;
+  height = picture_.height;
+  rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, picture_.fbo);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  return true;
+}
+
+bool GlRenderer::save_screenshot(const std::string& path) {
+  std::vector<uint8_t> rgba;
+  int w = 0, h = 0;
+  if (!read_picture(rgba, w, h)) {
+    log_error("cannot save the screenshot " + path + ": nothing has been drawn yet");
+    return false;
+  }
+  // PNG rows run top to bottom.
+  const size_t row = static_cast<size_t>(w) * 4;
+  std::vector<uint8_t> flipped(rgba.size());
+  for (int y = 0; y < h; ++y) {
+    std::copy_n(&rgba[static_cast<size_t>(y) * row], row,
+                &flipped[static_cast<size_t>(h - 1 - y) * row]);
+  }
+  if (!stbi_write_png(path.c_str(), w, h, 4, flipped.data(), static_cast<int>(row))) {
+    log_error("cannot write the screenshot " + path);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace fr

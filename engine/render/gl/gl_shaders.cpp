@@ -1,0 +1,302 @@
+#include "engine/render/gl/gl_shaders.h"
+
+namespace fr::gl {
+namespace {
+
+const char* const kColorSpace = R"(
+vec3 to_linear(vec3 c) { return pow(c, vec3(2.2)); }
+vec3 to_srgb(vec3 c) { return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)); }
+)";
+
+}  // namespace
+
+std::string surface_vertex_source() {
+  return R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 a_color;
+layout(location = 4) in vec4 i_row0;
+layout(location = 5) in vec4 i_row1;
+layout(location = 6) in vec4 i_row2;
+layout(location = 7) in vec3 i_n0;
+layout(location = 8) in vec3 i_n1;
+layout(location = 9) in vec3 i_n2;
+uniform mat4 u_view_proj;
+uniform vec4 u_tex_st;
+out vec3 v_world;
+out vec3 v_normal;
+out vec2 v_uv;
+out vec2 v_mesh_uv;
+out vec4 v_color;
+void main() {
+  vec4 p = vec4(a_position, 1.0);
+  v_world = vec3(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p));
+  v_normal = mat3(i_n0, i_n1, i_n2) * a_normal;
+  v_uv = a_uv * u_tex_st.xy + u_tex_st.zw;
+  v_mesh_uv = a_uv;
+  v_color = a_color;
+  gl_Position = u_view_proj * vec4(v_world, 1.0);
+}
+)";
+}
+
+std::string surface_fragment_source(ShaderKind kind) {
+  std::string s = "#version 330 core\n";
+  if (kind == ShaderKind::graffiti) s += "#define GRAFFITI 1\n";
+  if (kind == ShaderKind::unlit) s += "#define UNLIT 1\n";
+  s += kColorSpace;
+  s += R"(
+in vec3 v_world;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec2 v_mesh_uv;
+in vec4 v_color;
+uniform vec4 u_color;
+uniform vec3 u_emission;
+uniform float u_gloss;
+uniform float u_alpha_scale;
+uniform float u_slice;
+uniform sampler2D u_main_tex;
+uniform sampler2DShadow u_shadow_map;
+uniform mat4 u_shadow_matrix;
+uniform int u_shadow_mode;
+uniform float u_shadow_strength;
+uniform float u_shadow_texel;
+uniform float u_normal_offset;
+uniform float u_receive;
+uniform vec3 u_to_sun;
+uniform vec3 u_sun_color;
+uniform vec3 u_ambient;
+uniform vec3 u_eye;
+uniform int u_gamma_out;
+out vec4 o_color;
+
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float value_noise(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  vec2 u = f * f * (3.0 - 2.0 * f);
+  return mix(mix(hash(i), hash(i + vec2(1, 0)), u.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), u.x), u.y);
+}
+
+float sunlit(vec3 n) {
+  if (u_shadow_mode == 0 || u_receive < 0.5) return 1.0;
+  vec4 c = u_shadow_matrix * vec4(v_world + n * u_normal_offset, 1.0);
+  vec3 p = c.xyz / c.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  p.z -= 0.0004;
+  float lit;
+  if (u_shadow_mode == 1) {
+    lit = texture(u_shadow_map, p);
+  } else {
+    lit = 0.0;
+    for (int y = -1; y <= 1; ++y)
+      for (int x = -1; x <= 1; ++x)
+        lit += texture(u_shadow_map, p + vec3(vec2(x, y) * u_shadow_texel * 1.5, 0.0));
+    lit /= 9.0;
+  }
+  return 1.0 - u_shadow_strength * (1.0 - lit);
+}
+
+void main() {
+  vec4 tex = texture(u_main_tex, v_uv);
+  vec4 base = vec4(to_linear(tex.rgb), tex.a) * u_color * vec4(to_linear(v_color.rgb), v_color.a);
+#ifdef GRAFFITI
+  // The picture appears as the slice amount falls from 10 to 0.001: noise cells above the
+  // threshold show, the rest is cut away, with a bright rim at the cutting edge.
+  float t = clamp((u_slice - 0.001) / (10.0 - 0.001), 0.0, 1.0);
+  float n = value_noise(v_mesh_uv * 18.0) * 0.7 + value_noise(v_mesh_uv * 53.0) * 0.3;
+  if (n < t * 1.02 || base.a < 0.02) discard;
+  if (t > 0.0 && n < t * 1.02 + 0.04) base.rgb = mix(base.rgb, vec3(1.0, 0.55, 0.15), 0.7);
+#endif
+#ifdef UNLIT
+  vec3 color = base.rgb;
+#else
+  vec3 n = normalize(v_normal);
+  if (!gl_FrontFacing) n = -n;
+  float ndl = max(dot(n, u_to_sun), 0.0);
+  float lit = ndl > 0.0 ? sunlit(n) : 1.0;
+  vec3 view = normalize(u_eye - v_world);
+  vec3 h = normalize(u_to_sun + view);
+  float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, u_gloss)) * u_gloss * 0.4 * step(0.0, ndl);
+  vec3 ambient = u_ambient * (0.8 + 0.2 * n.y);
+  vec3 color = base.rgb * (ambient + u_sun_color * ndl * lit) + u_sun_color * spec * lit * ndl + u_emission;
+#endif
+  if (u_gamma_out != 0) color = to_srgb(color);
+  o_color = vec4(color, base.a * u_alpha_scale);
+}
+)";
+  return s;
+}
+
+std::string depth_vertex_source() {
+  return R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 4) in vec4 i_row0;
+layout(location = 5) in vec4 i_row1;
+layout(location = 6) in vec4 i_row2;
+uniform mat4 u_view_proj;
+void main() {
+  vec4 p = vec4(a_position, 1.0);
+  gl_Position = u_view_proj * vec4(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p), 1.0);
+}
+)";
+}
+
+std::string depth_fragment_source() {
+  return R"(#version 330 core
+void main() {}
+)";
+}
+
+std::string particle_vertex_source() {
+  return R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 2) in vec2 a_uv;
+layout(location = 4) in vec4 i_position_size;
+layout(location = 5) in vec4 i_color;
+uniform mat4 u_view;
+uniform mat4 u_proj;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+  vec4 p = u_view * vec4(i_position_size.xyz, 1.0);
+  p.xy += a_position.xy * i_position_size.w;
+  v_uv = a_uv;
+  v_color = i_color;
+  gl_Position = u_proj * p;
+}
+)";
+}
+
+std::string particle_fragment_source() {
+  std::string s = "#version 330 core\n";
+  s += kColorSpace;
+  s += R"(
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_main_tex;
+uniform int u_has_texture;
+uniform vec4 u_color;
+uniform vec3 u_sun_color;
+uniform vec3 u_ambient;
+uniform int u_gamma_out;
+out vec4 o_color;
+void main() {
+  vec4 c = v_color * u_color;
+  if (u_has_texture != 0) {
+    vec4 t = texture(u_main_tex, v_uv);
+    c *= vec4(to_linear(t.rgb), t.a);
+  } else {
+    float d = length(v_uv - 0.5) * 2.0;
+    c.a *= pow(clamp(1.0 - d, 0.0, 1.0), 1.5);
+  }
+  vec3 color = c.rgb * (u_ambient + u_sun_color * 0.6);
+  if (u_gamma_out != 0) color = to_srgb(color);
+  o_color = vec4(color, c.a);
+}
+)";
+  return s;
+}
+
+std::string fullscreen_vertex_source() {
+  return R"(#version 330 core
+out vec2 v_uv;
+void main() {
+  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+  v_uv = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+}
+
+std::string bright_fragment_source() {
+  return R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_src;
+uniform float u_threshold;
+out vec4 o_color;
+void main() {
+  vec3 c = texture(u_src, v_uv).rgb;
+  float brightness = max(c.r, max(c.g, c.b));
+  float knee = u_threshold * 0.5;
+  float soft = clamp(brightness - u_threshold + knee, 0.0, 2.0 * knee);
+  soft = soft * soft / (4.0 * knee + 1e-4);
+  float weight = max(soft, brightness - u_threshold) / max(brightness, 1e-4);
+  o_color = vec4(c * weight, 1.0);
+}
+)";
+}
+
+std::string blur_fragment_source() {
+  return R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_src;
+uniform vec2 u_direction;
+out vec4 o_color;
+void main() {
+  // Nine Gaussian taps folded into five bilinear ones.
+  vec3 c = texture(u_src, v_uv).rgb * 0.2270270270;
+  c += texture(u_src, v_uv + u_direction * 1.3846153846).rgb * 0.3162162162;
+  c += texture(u_src, v_uv - u_direction * 1.3846153846).rgb * 0.3162162162;
+  c += texture(u_src, v_uv + u_direction * 3.2307692308).rgb * 0.0702702703;
+  c += texture(u_src, v_uv - u_direction * 3.2307692308).rgb * 0.0702702703;
+  o_color = vec4(c, 1.0);
+}
+)";
+}
+
+std::string composite_fragment_source() {
+  std::string s = "#version 330 core\n";
+  s += kColorSpace;
+  s += R"(
+in vec2 v_uv;
+uniform sampler2D u_src;
+uniform sampler2D u_bloom;
+uniform int u_bloom_on;
+uniform float u_intensity;
+out vec4 o_color;
+void main() {
+  vec3 c = texture(u_src, v_uv).rgb;
+  if (u_bloom_on != 0) c += texture(u_bloom, v_uv).rgb * u_intensity;
+  o_color = vec4(to_srgb(c), 1.0);
+}
+)";
+  return s;
+}
+
+std::string ui_vertex_source() {
+  return R"(#version 330 core
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in float a_mode;
+uniform vec2 u_screen;
+out vec2 v_uv;
+out vec4 v_color;
+out float v_mode;
+void main() {
+  v_uv = a_uv;
+  v_color = a_color;
+  v_mode = a_mode;
+  gl_Position = vec4(a_position / u_screen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+}
+
+std::string ui_fragment_source() {
+  return R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+in float v_mode;
+uniform sampler2D u_main_tex;
+out vec4 o_color;
+void main() {
+  vec4 t = texture(u_main_tex, v_uv);
+  if (v_mode > 0.5) t = vec4(1.0, 1.0, 1.0, t.r);
+  o_color = t * v_color;
+}
+)";
+}
+
+}  // namespace fr::gl

@@ -1,0 +1,44 @@
+#include "engine/render/render_service.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace fr {
+
+Resolution RenderService::resolution() const {
+  if (fixed_resolution_) return *fixed_resolution_;
+  Resolution s = surface_size();
+  return {std::clamp(s.width, 16, 8192), std::clamp(s.height, 16, 8192)};
+}
+
+void RenderService::set_resolution(int width, int height, bool) {
+  fixed_resolution_ = Resolution{std::clamp(width, 16, 8192), std::clamp(height, 16, 8192)};
+}
+
+void RenderService::draw(World& world) {
+  const auto start = std::chrono::steady_clock::now();
+  planner_.build(world, registry_, quality_, resolution(), plan_);
+  const int calls = submit(world, plan_);
+  const auto end = std::chrono::steady_clock::now();
+  stats_.draw_calls = calls;
+  stats_.instances = plan_.scene_instances();
+  stats_.cameras = static_cast<int>(plan_.view_count);
+  stats_.cpu_ms = std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+void RenderService::adopt_existing(World& world) {
+  for (Camera* c : world.find_components<Camera>()) {
+    if (c->active_and_enabled()) registry_.add(*c);
+  }
+  for (Light* l : world.find_components<Light>()) {
+    if (l->active_and_enabled()) registry_.add(*l);
+  }
+  for (MeshRenderer* r : world.find_components<MeshRenderer>()) {
+    if (r->active_and_enabled()) registry_.add(*r);
+  }
+  for (ParticleSystem* p : world.find_components<ParticleSystem>()) {
+    if (p->active_and_enabled()) registry_.add(*p);
+  }
+}
+
+}  // namespace fr

@@ -1,0 +1,43 @@
+// The renderer service both backends share: the registry of drawing components, the quality
+// settings, the resolution and the frame plan. A backend only submits the plan.
+#pragma once
+
+#include <optional>
+
+#include "engine/render/frame_plan.h"
+#include "engine/render/render_registry.h"
+#include "platform/render.h"
+#include "platform/world.h"
+
+namespace fr {
+
+class RenderService : public Service, public Renderer {
+ public:
+  RenderService() = default;
+  RenderRegistry& registry() { return registry_; }
+  const FramePlan& last_plan() const { return plan_; }
+
+  Resolution screen_size() const override { return surface_size(); }
+  Resolution resolution() const override;
+  void set_resolution(int width, int height, bool full_screen) override;
+  const RenderStats& stats() const override { return stats_; }
+
+  void draw(World& world) final;
+
+  // Registers the drawing components that were enabled before the service existed.
+  void adopt_existing(World& world);
+
+ protected:
+  virtual Resolution surface_size() const = 0;
+  // Draws the plan; returns the draw calls issued.
+  virtual int submit(World& world, FramePlan& plan) = 0;
+
+ private:
+  RenderRegistry registry_;
+  FramePlanner planner_;
+  FramePlan plan_;
+  RenderStats stats_;
+  std::optional<Resolution> fixed_resolution_;
+};
+
+}  // namespace fr

@@ -1,0 +1,148 @@
+#include "engine/window/window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/window/event_pump.h"
+#include "platform/log.h"
+#include "platform/render.h"
+
+namespace fr {
+namespace {
+
+class SdlWindow : public Window {
+ public:
+  SdlWindow(SDL_Window* window, SDL_GLContext context) : window_(window), context_(context) {}
+  ~SdlWindow() override {
+    SDL_GL_MakeCurrent(window_, nullptr);
+    SDL_GL_DeleteContext(context_);
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+
+  Resolution drawable_size() const override {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return {w, h};
+  }
+  Resolution window_size() const override {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return {w, h};
+  }
+  void swap() { SDL_GL_SwapWindow(window_); }
+
+ private:
+  SDL_Window* window_;
+  SDL_GLContext context_;
+};
+
+class WindowService : public Service {
+ public:
+  explicit WindowService(std::shared_ptr<SdlWindow> window) : window_(std::move(window)) {}
+
+  void sample_input(World& world) override {
+    const Resolution size = window_->window_size();
+    pump_.pump(world, size);
+    Input& in = world.input();
+    if (in.cursor_locked != locked_) {
+      locked_ = in.cursor_locked;
+      SDL_SetRelativeMouseMode(locked_ ? SDL_TRUE : SDL_FALSE);
+    }
+    if (in.cursor_visible != visible_) {
+      visible_ = in.cursor_visible;
+      SDL_ShowCursor(visible_ ? SDL_ENABLE : SDL_DISABLE);
+    }
+  }
+
+  void end_of_frame(World& world) override {
+    window_->swap();
+    pace(world.has_renderer() ? world.renderer().quality().target_frame_rate : -1);
+  }
+
+ private:
+  // Waits until the next frame of the target rate is due; a late frame starts the count anew
+  // rather than rushing the following ones.
+  void pace(int rate) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point now = Clock::now();
+    if (rate <= 0) {
+      next_ = now;
+      return;
+    }
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+    next_ += period;
+    if (next_ <= now) {
+      if (now - next_ > period) next_ = now;
+      return;
+    }
+    std::this_thread::sleep_until(next_);
+  }
+
+  std::shared_ptr<SdlWindow> window_;
+  EventPump pump_;
+  bool locked_ = false;
+  bool visible_ = true;
+  std::chrono::steady_clock::time_point next_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace
+
+std::shared_ptr<Window> install_window(World& world, const WindowOptions& options,
+                                       std::string* error) {
+  auto fail = [&](std::string why) -> std::shared_ptr<Window> {
+    if (error) *error = std::move(why);
+    return nullptr;
+  };
+  // Touches stay touches: the game reads fingers and the mouse separately.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    return fail(std::string("cannot open a window: ") + SDL_GetError());
+  }
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+    log_warning(std::string("gamepads are not available: ") + SDL_GetError());
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
+  SDL_Window* window =
+      SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       std::max(options.width, 16), std::max(options.height, 16), flags);
+  if (!window) {
+    std::string why = std::string("cannot open a window: ") + SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return fail(why);
+  }
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  if (!context) {
+    std::string why = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return fail(why);
+  }
+  auto result = std::make_shared<SdlWindow>(window, context);
+  SDL_GL_MakeCurrent(window, context);
+  SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+  if (epoxy_gl_version() < 33 || !epoxy_is_desktop_gl()) {
+    return fail("OpenGL 3.3 core is not available");
+  }
+  const Resolution size = result->window_size();
+  world.input().set_screen_size(
+      Vec2(static_cast<float>(size.width), static_cast<float>(size.height)));
+  world.add_service(std::make_unique<WindowService>(result));
+  return result;
+}
+
+}  // namespace fr
