@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "game/camera/player_camera.h"
 #include "game/player/ground_ditector.h"
 #include "game/player/move_object_in_time.h"
 #include "platform/animation.h"
@@ -15,6 +16,7 @@ namespace game {
 void PlayerController::declare(fr::Fields<PlayerController>& f) {
   f.state("characterController", &PlayerController::characterController);
   f.state("groundD", &PlayerController::groundD);
+  f.field("camControl", &PlayerController::camControl);
   f.state("moveTime", &PlayerController::moveTime);
   f.state("anim", &PlayerController::anim);
   f.state("cameraT", &PlayerController::cameraT);
@@ -77,6 +79,7 @@ void PlayerController::start() {
 
   fr::GameObject* cam = w.main_camera();
   cameraT.reset(cam);
+  camControl.reset(cam ? cam->transform().root().object().get_component<PlayerCamera>() : nullptr);
 
   pinfo.reset(get_component<ParkourInfo>());
   parkourPoint.reset(&w.create_object("parkourPoint"));
