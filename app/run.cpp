@@ -1,11 +1,13 @@
 #include "app/run.h"
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <memory>
 
 #include "app/sample_blinker.h"
 #include "engine/input/scripted_input.h"
+#include "engine/render/install.h"
 #include "engine/runtime/runtime.h"
 #include "engine/scene_io/scene_loader.h"
 #include "engine/trace/trace_writer.h"
@@ -52,7 +54,8 @@ int run(const Options& options) {
     World& w = *world;
 
     if (!options.input_file.empty()) {
-      w.add_service(std::make_unique<ScriptService>(ScriptedInput::load(options.input_file, w.input())));
+      w.add_service(
+          std::make_unique<ScriptService>(ScriptedInput::load(options.input_file, w.input())));
     }
     if (!options.record_file.empty()) {
       w.add_service(std::make_unique<RecordService>(options.record_file));
@@ -72,16 +75,29 @@ int run(const Options& options) {
       trace = std::make_unique<TraceWriter>(w, options.trace_file, options.watches);
     }
 
-    int frames = options.frames >= 0 ? options.frames : (options.headless ? 1 : -1);
-    if (!options.headless) {
-      std::fprintf(stderr, "freerun: no window yet; running headless\n");
-    }
+    int frames = options.frames >= 0 ? options.frames
+                                     : (options.headless || !options.screenshot.empty() ? 1 : -1);
+    // Headless runs and screenshots use the fixed frame time; a played window the real one.
+    bool fixed_dt = options.headless || !options.screenshot.empty();
+    auto last = std::chrono::steady_clock::now();
     for (int f = 0; frames < 0 || f < frames; ++f) {
-      w.step(options.dt);
+      float dt = options.dt;
+      if (!fixed_dt) {
+        auto now = std::chrono::steady_clock::now();
+        dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        if (f == 0) dt = options.dt;
+      }
+      w.step(dt);
       if (trace) trace->write_frame();
       if (w.app().quit_requested) break;
     }
     w.settings().flush();
+    if (!options.screenshot.empty() && !save_screenshot(w, options.screenshot)) {
+      std::fprintf(stderr, "freerun: could not write the screenshot %s\n",
+                   options.screenshot.c_str());
+      return 1;
+    }
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "freerun: %s\n", e.what());

@@ -33,8 +33,9 @@ World::World()
 World::~World() {
   clear_scene();
   free_destroyed();
-  // Services go before the routines: a service may still hold components' data.
-  services_.clear();
+  // Services go before the routines, last installed first: later services lean on earlier ones
+  // (the renderer on the window's GL context).
+  while (!services_.empty()) services_.pop_back();
   routines_.reset();
 }
 

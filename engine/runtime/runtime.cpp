@@ -1,8 +1,12 @@
 #include "engine/runtime/runtime.h"
 
 #include <filesystem>
+#include <stdexcept>
 
+#include "engine/animation/install.h"
+#include "engine/render/install.h"
 #include "engine/scene_io/scene_loader.h"
+#include "engine/window/window.h"
 
 namespace fr {
 
@@ -11,7 +15,10 @@ std::string default_asset_root() {
   return std::string(FREERUN_SOURCE_DIR) + "/assets";
 }
 
-void register_engine_types() {}
+void register_engine_types() {
+  register_animation_types();
+  register_render_types();
+}
 
 std::unique_ptr<World> make_world(const RuntimeOptions& options) {
   register_engine_types();
@@ -26,10 +33,26 @@ std::unique_ptr<World> make_world(const RuntimeOptions& options) {
     w.app().persistent_data_path = options.data_dir.empty() ? default_data_dir() : options.data_dir;
     w.set_settings(std::make_unique<Settings>(w.app().persistent_data_path + "/settings.json"));
   }
-  w.input().set_screen_size(Vec2(static_cast<float>(options.width),
-                                 static_cast<float>(options.height)));
+  w.input().set_screen_size(
+      Vec2(static_cast<float>(options.width), static_cast<float>(options.height)));
   load_project(w, w.asset_root + "/project.json");
   install_scene_io(w);
+  install_animation(w);
+
+  RendererOptions ro;
+  ro.screen = Resolution{options.width, options.height};
+  if (!options.headless) {
+    WindowOptions wo;
+    wo.width = options.width;
+    wo.height = options.height;
+    wo.hidden = options.hidden_window;
+    std::string error;
+    std::shared_ptr<Window> window = install_window(w, wo, &error);
+    if (!window) throw std::runtime_error("cannot open the window: " + error);
+    ro.backend = RenderBackend::gl;
+    ro.surface = window;
+  }
+  install_renderer(w, ro);
   return world;
 }
 

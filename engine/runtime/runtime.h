@@ -17,6 +17,7 @@ struct RuntimeOptions {
   bool mobile = false;
   uint64_t seed = 1;
   int width = 1280, height = 720;
+  bool hidden_window = false;  // a window nobody sees (screenshots in tests)
 };
 
 // Registers every engine component type by name (idempotent).
