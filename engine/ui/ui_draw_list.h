@@ -8,29 +8,10 @@
 #include <vector>
 
 #include "platform/math.h"
+#include "platform/ui.h"
 #include "platform/world.h"
 
 namespace fr {
-
-class Texture;
-
-enum class UiFillMethod { none, horizontal, radial360 };
-
-// Horizontal fills grow from the left (or right) edge; radial fills sweep from the bottom,
-// right, top or left edge's midpoint direction around the centre.
-enum class UiFillOrigin { bottom = 0, right = 1, top = 2, left = 3 };
-
-enum class UiTextAlign {
-  upper_left,
-  upper_center,
-  upper_right,
-  middle_left,
-  middle_center,
-  middle_right,
-  lower_left,
-  lower_center,
-  lower_right,
-};
 
 struct UiDrawItem {
   enum class Kind { quad, text };
