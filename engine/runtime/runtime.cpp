@@ -6,6 +6,8 @@
 #include "engine/animation/install.h"
 #include "engine/render/install.h"
 #include "engine/scene_io/scene_loader.h"
+#include "engine/sound/install.h"
+#include "engine/ui/install.h"
 #include "engine/window/window.h"
 
 namespace fr {
@@ -18,6 +20,8 @@ std::string default_asset_root() {
 void register_engine_types() {
   register_animation_types();
   register_render_types();
+  register_ui_types();
+  register_sound_types();
 }
 
 std::unique_ptr<World> make_world(const RuntimeOptions& options) {
@@ -52,7 +56,12 @@ std::unique_ptr<World> make_world(const RuntimeOptions& options) {
     ro.backend = RenderBackend::gl;
     ro.surface = window;
   }
+  // The UI fills its draw list before the renderer draws it.
+  install_ui(w);
   install_renderer(w, ro);
+  AudioOptions ao;
+  ao.open_device = !options.headless;
+  install_audio(w, ao);
   return world;
 }
 
