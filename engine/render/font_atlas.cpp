@@ -150,8 +150,9 @@ void FontAtlas::layout(std::string_view utf8, float font_size, float width, floa
     const float w = line_width(line, scale);
     float x = column == 0 ? 0 : column == 1 ? (width - w) * 0.5f : width - w;
     for (size_t at = 0; at < line.size();) {
-      const Glyph& g = glyph(next_codepoint(line, at));
-      if (g.x1 > g.x0) {
+      const uint32_t c = next_codepoint(line, at);
+      const Glyph& g = glyph(c);
+      if (!is_space(c) && g.x1 > g.x0) {
         out.push_back({{x + g.x0 * scale, baseline - g.y1 * scale},
                        {x + g.x1 * scale, baseline - g.y0 * scale},
                        {g.u0, g.v1},

@@ -84,6 +84,7 @@ void FramePlanner::build(World& world, RenderRegistry& registry, const QualitySe
   plan.sun.casters.clear();
   plan.sun.present = false;
   plan.sun.shadows = ShadowMode::off;
+  plan.sun.cascade_count = 0;
   plan.texture_mip_limit = std::max(quality.texture_mip_limit, 0);
   plan.resolution = screen;
 
@@ -228,9 +229,30 @@ void FramePlanner::plan_shadows(RenderRegistry& registry, const Camera& camera, 
                                 const QualitySettings& quality, FramePlan& plan) {
   SunPlan& sun = plan.sun;
   sun.shadow_map_size = shadow_map_size(quality.shadow_resolution);
-  // A sphere around the part of the view that shadows reach.
   const float near = std::max(camera.near_clip_plane, 0.01f);
   const float far = std::clamp(quality.shadow_distance, near + 0.1f, camera.far_clip_plane);
+  sun.shadow_distance = far;
+  sun.view_origin = camera.transform().position();
+  sun.view_forward = camera.transform().forward();
+  sun.cascade_count = kMaxCascades;
+  // Split between even and logarithmic steps: the first slice ends around 11 m of 200.
+  constexpr float kLogShare = 0.8f;
+  float slice_near = near;
+  for (int i = 0; i < kMaxCascades; ++i) {
+    const float f = static_cast<float>(i + 1) / kMaxCascades;
+    const float split = i + 1 == kMaxCascades ? far
+                                              : kLogShare * near * std::pow(far / near, f) +
+                                                    (1 - kLogShare) * (near + (far - near) * f);
+    plan_cascade(registry, camera, aspect, slice_near, split, sun.cascades[i], plan);
+    slice_near = split;
+  }
+}
+
+void FramePlanner::plan_cascade(RenderRegistry& registry, const Camera& camera, float aspect,
+                                float near, float far, ShadowCascade& cascade, FramePlan& plan) {
+  SunPlan& sun = plan.sun;
+  const int tile = sun.shadow_map_size / 2;
+  // A sphere around this slice of the view.
   Mat4 projection;
   if (camera.orthographic) {
     const float h = camera.orthographic_size, w = h * aspect;
@@ -251,23 +273,26 @@ void FramePlanner::plan_shadows(RenderRegistry& registry, const Camera& camera, 
   float radius = 0;
   for (const Vec3& c : corners)
     radius = std::max(radius, glm::length(c - center));
-  radius = std::ceil(radius);  // a steady size keeps the shadow edges from crawling
+  // A size that only changes in steps keeps the shadow edges from crawling as the camera turns.
+  radius = std::ceil(radius * 4) / 4;
 
   constexpr float kBehind = 100;  // casters this far towards the sun still throw shadows in
   const Vec3 dir = sun.direction;
   const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
   const Mat4 light_view = glm::lookAt(center - dir * (radius + kBehind), center, up);
   Mat4 light_projection = glm::ortho(-radius, radius, -radius, radius, 0.0f, 2 * radius + kBehind);
-  // Snap the map to whole texels so that it does not shimmer as the camera moves.
-  const float half_size = static_cast<float>(sun.shadow_map_size) * 0.5f;
+  // Snap to whole texels so that the shadows do not shimmer as the camera moves.
+  const float half_size = static_cast<float>(tile) * 0.5f;
   Vec4 origin = light_projection * light_view * Vec4(0, 0, 0, 1);
   origin *= half_size;
   const Vec2 offset = (glm::round(Vec2(origin)) - Vec2(origin)) / half_size;
   light_projection[3][0] += offset.x;
   light_projection[3][1] += offset.y;
-  sun.shadow_matrix = light_projection * light_view;
+  cascade.matrix = light_projection * light_view;
+  cascade.far = far;
+  cascade.texel = 2 * radius / static_cast<float>(tile);
 
-  const Frustum box(sun.shadow_matrix);
+  const Frustum box(cascade.matrix);
   casters_.clear();
   auto& meshes = registry.meshes();
   for (uint32_t i = 0; i < meshes.size(); ++i) {
@@ -280,7 +305,9 @@ void FramePlanner::plan_shadows(RenderRegistry& registry, const Camera& camera, 
   }
   std::sort(casters_.begin(), casters_.end(),
             [](const Item& a, const Item& b) { return a.key < b.key; });
+  cascade.first = static_cast<uint32_t>(sun.casters.size());
   emit(casters_, sun.casters, registry, plan, true);
+  cascade.count = static_cast<uint32_t>(sun.casters.size()) - cascade.first;
 }
 
 void FramePlanner::plan_particles(RenderRegistry& registry, ViewPlan& view, FramePlan& plan) {

@@ -53,6 +53,18 @@ struct ViewPlan {
   std::vector<ParticleBatch> particles;
 };
 
+// One slice of the view's depth with its own part of the shadow map: near slices get fine
+// texels, far ones coarse. The map is a 2 x 2 atlas, cascade i in tile (i % 2, i / 2).
+struct ShadowCascade {
+  Mat4 matrix{1};      // world to this cascade's clip space
+  float far = 0;       // view depth where the slice ends
+  float texel = 0;     // world size of one of its texels
+  uint32_t first = 0;  // its batches in SunPlan::casters
+  uint32_t count = 0;
+};
+
+inline constexpr int kMaxCascades = 4;
+
 struct SunPlan {
   bool present = false;
   Vec3 direction{0, -1, 0};  // the way the light travels
@@ -60,8 +72,12 @@ struct SunPlan {
   Vec3 ambient{0.2f, 0.2f, 0.2f};
   float shadow_strength = 0;
   ShadowMode shadows = ShadowMode::off;
-  int shadow_map_size = 0;
-  Mat4 shadow_matrix{1};  // world to the shadow map's clip space
+  int shadow_map_size = 0;  // of the whole atlas
+  float shadow_distance = 0;
+  Vec3 view_origin{0, 0, 0};  // the camera the cascades follow
+  Vec3 view_forward{0, 0, 1};
+  int cascade_count = 0;
+  ShadowCascade cascades[kMaxCascades];
   std::vector<DrawBatch> casters;
 };
 
@@ -96,6 +112,8 @@ class FramePlanner {
   void plan_view(RenderRegistry& registry, ViewPlan& view, FramePlan& plan);
   void plan_shadows(RenderRegistry& registry, const Camera& camera, float aspect,
                     const QualitySettings& quality, FramePlan& plan);
+  void plan_cascade(RenderRegistry& registry, const Camera& camera, float aspect, float near,
+                    float far, ShadowCascade& cascade, FramePlan& plan);
   void plan_particles(RenderRegistry& registry, ViewPlan& view, FramePlan& plan);
   void emit(std::vector<Item>& items, std::vector<DrawBatch>& out, RenderRegistry& registry,
             FramePlan& plan, bool shadow_pass);

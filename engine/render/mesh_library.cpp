@@ -24,7 +24,9 @@ class Builder {
     Vec3 n = glm::cross(v[b].position - v[a].position, v[c].position - v[a].position);
     Vec3 want = v[a].normal + v[b].normal + v[c].normal;
     if (glm::dot(n, want) < 0) std::swap(b, c);
-    mesh_.indices.insert(mesh_.indices.end(), {a, b, c});
+    mesh_.indices.push_back(a);
+    mesh_.indices.push_back(b);
+    mesh_.indices.push_back(c);
   }
   void quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
     triangle(a, b, c);

@@ -67,7 +67,7 @@ bool Texture::load_image(const uint8_t* data, size_t size, std::string* error, i
   int w = 0, h = 0, channels = 0;
   // The header alone tells the size, so an oversized picture is refused before it is decoded.
   if (!stbi_info_from_memory(data, len, &w, &h, &channels)) {
-    return fail("not a PNG or JPEG picture");
+    return fail(std::string("not a PNG or JPEG picture (") + stbi_failure_reason() + ")");
   }
   if (w <= 0 || h <= 0 || w > max_size || h > max_size) {
     return fail("picture is " + std::to_string(w) + " x " + std::to_string(h) +

@@ -1,5 +1,7 @@
 #include "engine/window/event_pump.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <string>
 
@@ -109,7 +111,7 @@ void EventPump::handle(const SDL_Event& e, World& world, Resolution window) {
 }
 
 // Touch ids for the game: the smallest id not held by another finger.
-int EventPump::finger(SDL_FingerID id, bool begin) {
+int EventPump::finger(int64_t id, bool begin) {
   for (const auto& [f, small] : fingers_) {
     if (f == id) return small;
   }
@@ -123,7 +125,7 @@ int EventPump::finger(SDL_FingerID id, bool begin) {
   return small;
 }
 
-void EventPump::release_finger(SDL_FingerID id) {
+void EventPump::release_finger(int64_t id) {
   std::erase_if(fingers_, [&](const auto& p) { return p.first == id; });
 }
 
@@ -132,7 +134,7 @@ void EventPump::open_controller(int device_index) {
   if (SDL_GameController* c = SDL_GameControllerOpen(device_index)) controllers_.push_back(c);
 }
 
-void EventPump::close_controller(SDL_JoystickID instance, Input& input) {
+void EventPump::close_controller(int32_t instance, Input& input) {
   for (size_t i = 0; i < controllers_.size(); ++i) {
     SDL_Joystick* j = SDL_GameControllerGetJoystick(controllers_[i]);
     if (SDL_JoystickInstanceID(j) != instance) continue;

@@ -4,13 +4,16 @@
 // window's close button.
 #pragma once
 
-#include <SDL.h>
-
+#include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "platform/render.h"
 #include "platform/world.h"
+
+// SDL's own types, so that this header needs no SDL include path.
+union SDL_Event;
+struct _SDL_GameController;
 
 namespace fr {
 
@@ -26,13 +29,13 @@ class EventPump {
   void handle(const SDL_Event& event, World& world, Resolution window);
 
  private:
-  int finger(SDL_FingerID id, bool begin);
-  void release_finger(SDL_FingerID id);
+  int finger(int64_t id, bool begin);
+  void release_finger(int64_t id);
   void open_controller(int device_index);
-  void close_controller(SDL_JoystickID instance, Input& input);
+  void close_controller(int32_t instance, Input& input);
 
-  std::vector<std::pair<SDL_FingerID, int>> fingers_;
-  std::vector<SDL_GameController*> controllers_;
+  std::vector<std::pair<int64_t, int>> fingers_;
+  std::vector<_SDL_GameController*> controllers_;
 };
 
 }  // namespace fr

@@ -23,7 +23,9 @@ class SdlWindow : public Window {
     SDL_GL_MakeCurrent(window_, nullptr);
     SDL_GL_DeleteContext(context_);
     SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // SDL's video stays up for the rest of the program: quitting it would unload the GL driver,
+    // which keeps allocations alive for the program's lifetime by design, and a new window (a
+    // test, a restart of the renderer) can reuse it.
   }
 
   Resolution drawable_size() const override {
@@ -110,6 +112,10 @@ std::shared_ptr<Window> install_window(World& world, const WindowOptions& option
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
     log_warning(std::string("gamepads are not available: ") + SDL_GetError());
   }
+  // One extra hold on the GL library: SDL would unload the driver with every last window, and
+  // the driver's per-process state with it.
+  static const bool gl_loaded = SDL_GL_LoadLibrary(nullptr) == 0;
+  if (!gl_loaded) return fail(std::string("cannot load OpenGL: ") + SDL_GetError());
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

@@ -176,14 +176,20 @@ void GlRenderer::draw_shadows(const FramePlan& plan) {
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 3.0f);
   depth_.use();
-  glUniformMatrix4fv(depth_[gl::u_view_proj], 1, GL_FALSE, glm::value_ptr(sun.shadow_matrix));
-  for (const DrawBatch& b : sun.casters) {
-    const gl::GpuMesh& m = meshes_->mesh(b.mesh->id);
-    glBindVertexArray(m.vao);
-    meshes_->point_instances(b.first);
-    glDrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_INT, nullptr,
-                            static_cast<GLsizei>(b.count));
-    ++draw_calls_;
+  const int tile = shadow_.size / 2;
+  for (int c = 0; c < sun.cascade_count; ++c) {
+    const ShadowCascade& cascade = sun.cascades[c];
+    glViewport((c % 2) * tile, (c / 2) * tile, tile, tile);
+    glUniformMatrix4fv(depth_[gl::u_view_proj], 1, GL_FALSE, glm::value_ptr(cascade.matrix));
+    for (uint32_t i = cascade.first; i < cascade.first + cascade.count; ++i) {
+      const DrawBatch& b = sun.casters[i];
+      const gl::GpuMesh& m = meshes_->mesh(b.mesh->id);
+      glBindVertexArray(m.vao);
+      meshes_->point_instances(b.first);
+      glDrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_INT, nullptr,
+                              static_cast<GLsizei>(b.count));
+      ++draw_calls_;
+    }
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
@@ -243,18 +249,22 @@ void GlRenderer::set_lighting(const Program& p, const FramePlan& plan, const Vie
   glUniform1i(p[gl::u_shadow_map], kShadowUnit);
   const int mode = shadows_drawn_ ? (sun.shadows == ShadowMode::soft ? 2 : 1) : 0;
   glUniform1i(p[gl::u_shadow_mode], mode);
-  glUniformMatrix4fv(p[gl::u_shadow_matrix], 1, GL_FALSE, glm::value_ptr(sun.shadow_matrix));
+  Mat4 matrices[kMaxCascades];
+  Vec4 far(0), offset(0);
+  for (int c = 0; c < kMaxCascades; ++c) {
+    matrices[c] = sun.cascades[c].matrix;
+    far[c] = sun.cascades[c].far;
+    offset[c] = sun.cascades[c].texel * 1.5f;  // normal offset against self-shadowing acne
+  }
+  glUniformMatrix4fv(p[gl::u_shadow_matrices], kMaxCascades, GL_FALSE, glm::value_ptr(matrices[0]));
+  glUniform4fv(p[gl::u_cascade_far], 1, glm::value_ptr(far));
+  glUniform4fv(p[gl::u_cascade_offset], 1, glm::value_ptr(offset));
+  glUniform1i(p[gl::u_cascade_count], sun.cascade_count);
+  glUniform3fv(p[gl::u_view_forward], 1, glm::value_ptr(sun.view_forward));
+  glUniform3fv(p[gl::u_shadow_origin], 1, glm::value_ptr(sun.view_origin));
+  glUniform1f(p[gl::u_shadow_distance], sun.shadow_distance);
   glUniform1f(p[gl::u_shadow_strength], sun.shadow_strength);
-  const float texel = 1.0f / static_cast<float>(std::max(shadow_.size, 1));
-  glUniform1f(p[gl::u_shadow_texel], texel);
-  // World size of a shadow texel: the map spans two radii, the first column of the matrix.
-  const float world_texel =
-      2.0f /
-      std::max(glm::length(
-                   Vec3(sun.shadow_matrix[0][0], sun.shadow_matrix[1][0], sun.shadow_matrix[2][0])),
-               1e-6f) *
-      texel;
-  glUniform1f(p[gl::u_normal_offset], world_texel * 1.5f);
+  glUniform1f(p[gl::u_shadow_texel], 1.0f / static_cast<float>(std::max(shadow_.size, 1)));
   bind_texture(kShadowUnit, shadow_.depth);
 }
 

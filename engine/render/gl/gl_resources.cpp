@@ -194,10 +194,6 @@ TextureCache::TextureCache() : device_(std::make_shared<int>(0)) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic")) {
-    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy_);
-    anisotropy_ = std::min(anisotropy_, 8.0f);
-  }
 }
 
 TextureCache::~TextureCache() {
@@ -233,9 +229,6 @@ GLuint TextureCache::get(const Texture& texture, int mip_limit) {
   const GLint wrap = texture.wrap == Texture::Wrap::repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-  if (anisotropy_ > 1 && texture.mipmaps) {
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy_);
-  }
   handle->version = texture.version();
   handle->limit = limit;
   return handle->id;

@@ -82,7 +82,6 @@ class TextureCache {
  private:
   std::shared_ptr<int> device_;  // textures' GL copies are freed only while this lives
   GLuint white_ = 0;
-  float anisotropy_ = 0;
 };
 
 }  // namespace fr::gl

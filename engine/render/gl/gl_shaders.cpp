@@ -59,11 +59,16 @@ uniform float u_alpha_scale;
 uniform float u_slice;
 uniform sampler2D u_main_tex;
 uniform sampler2DShadow u_shadow_map;
-uniform mat4 u_shadow_matrix;
+uniform mat4 u_shadow_matrices[4];
 uniform int u_shadow_mode;
 uniform float u_shadow_strength;
 uniform float u_shadow_texel;
-uniform float u_normal_offset;
+uniform vec4 u_cascade_offset;
+uniform vec4 u_cascade_far;
+uniform int u_cascade_count;
+uniform vec3 u_view_forward;
+uniform vec3 u_shadow_origin;
+uniform float u_shadow_distance;
 uniform float u_receive;
 uniform vec3 u_to_sun;
 uniform vec3 u_sun_color;
@@ -81,10 +86,17 @@ float value_noise(vec2 p) {
 
 float sunlit(vec3 n) {
   if (u_shadow_mode == 0 || u_receive < 0.5) return 1.0;
-  vec4 c = u_shadow_matrix * vec4(v_world + n * u_normal_offset, 1.0);
-  vec3 p = c.xyz / c.w * 0.5 + 0.5;
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  p.z -= 0.0004;
+  float depth = dot(v_world - u_shadow_origin, u_view_forward);
+  if (depth > u_shadow_distance) return 1.0;
+  int c = 0;
+  while (c < u_cascade_count - 1 && depth > u_cascade_far[c]) ++c;
+  vec4 s = u_shadow_matrices[c] * vec4(v_world + n * u_cascade_offset[c], 1.0);
+  vec3 p = s.xyz / s.w * 0.5 + 0.5;
+  if (p.z >= 1.0 || any(lessThan(p.xy, vec2(0.0))) || any(greaterThan(p.xy, vec2(1.0)))) return 1.0;
+  // Into this cascade's tile of the atlas, kept off the tile's edge so filtering stays inside.
+  float edge = u_shadow_texel * 4.0;
+  p.xy = vec2(c % 2, c / 2) * 0.5 + clamp(p.xy, edge, 1.0 - edge) * 0.5;
+  p.z -= 0.0002;
   float lit;
   if (u_shadow_mode == 1) {
     lit = texture(u_shadow_map, p);
@@ -92,9 +104,11 @@ float sunlit(vec3 n) {
     lit = 0.0;
     for (int y = -1; y <= 1; ++y)
       for (int x = -1; x <= 1; ++x)
-        lit += texture(u_shadow_map, p + vec3(vec2(x, y) * u_shadow_texel * 1.5, 0.0));
+        lit += texture(u_shadow_map, p + vec3(vec2(x, y) * u_shadow_texel, 0.0));
     lit /= 9.0;
   }
+  // Shadows fade out over the last tenth of their distance instead of ending at a line.
+  lit = mix(lit, 1.0, smoothstep(u_shadow_distance * 0.9, u_shadow_distance, depth));
   return 1.0 - u_shadow_strength * (1.0 - lit);
 }
 
@@ -105,9 +119,9 @@ void main() {
   // The picture appears as the slice amount falls from 10 to 0.001: noise cells above the
   // threshold show, the rest is cut away, with a bright rim at the cutting edge.
   float t = clamp((u_slice - 0.001) / (10.0 - 0.001), 0.0, 1.0);
-  float n = value_noise(v_mesh_uv * 18.0) * 0.7 + value_noise(v_mesh_uv * 53.0) * 0.3;
-  if (n < t * 1.02 || base.a < 0.02) discard;
-  if (t > 0.0 && n < t * 1.02 + 0.04) base.rgb = mix(base.rgb, vec3(1.0, 0.55, 0.15), 0.7);
+  float cell = value_noise(v_mesh_uv * 18.0) * 0.7 + value_noise(v_mesh_uv * 53.0) * 0.3;
+  if (cell < t * 1.02 || base.a < 0.02) discard;
+  if (t > 0.0 && cell < t * 1.02 + 0.04) base.rgb = mix(base.rgb, vec3(1.0, 0.55, 0.15), 0.7);
 #endif
 #ifdef UNLIT
   vec3 color = base.rgb;
