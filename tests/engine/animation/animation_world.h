@@ -1,0 +1,32 @@
+// A test world with the animation service and helpers to make controllers from inline JSON and
+// characters that play them.
+#pragma once
+
+#include <string>
+
+#include "engine/animation/install.h"
+#include "platform/animation.h"
+#include "tests/support/test_world.h"
+
+namespace fr::test {
+
+struct AnimationWorld : TestWorld {
+  AnimationWorld() {
+    if (!world->has_animation()) install_animation(*world);
+  }
+
+  Animation& animation() { return world->animation(); }
+
+  AnimatorController& controller(const std::string& json, const std::string& path = "test.json") {
+    return world->animation().load_controller(path, json);
+  }
+
+  Animator& character(AnimatorController& c, const std::string& name = "character") {
+    GameObject& o = world->create_object(name);
+    Animator& a = o.add_component<Animator>();
+    a.set_controller(&c);
+    return a;
+  }
+};
+
+}  // namespace fr::test
