@@ -1,0 +1,57 @@
+// The character mover's collide-and-slide on the collision world's sweeps. One move: push the
+// capsule out of anything closer than its skin, then an up pass (a jump, plus the step offset when
+// it may step), a side pass that slides along walls, and a down pass that lands on walkable ground
+// or slides down steep faces, and a last push out to the skin. A step that lands on a face steeper
+// than the slope limit is undone.
+#pragma once
+
+#include <btBulletCollisionCommon.h>
+
+#include "engine/physics/physics_body.h"
+
+namespace fr {
+
+class PhysicsService;
+
+class CharacterMotion {
+ public:
+  CharacterMotion(PhysicsService& service, CharacterController& mover, PhysicsBody& body);
+  CollisionFlags move(Vec3 displacement);
+
+ private:
+  struct Hit {
+    bool hit = false;
+    float fraction = 1;
+    Vec3 normal{0, 0, 0};
+    Vec3 point{0, 0, 0};  // on the obstacle
+    float moved = 0;      // how far advance() went
+  };
+  struct Pass {
+    Vec3 end{0, 0, 0};
+    CollisionFlags flags = CollisionFlags::none;
+    bool ground = false;   // touched walkable ground below
+    bool blocked = false;  // the side pass met a wall
+    bool valid = true;
+    float land_y = -1e30f;  // height of the ground the down pass landed on
+  };
+
+  Hit sweep(Vec3 from, Vec3 to) const;
+  Vec3 recover(Vec3 p, Pass* out) const;
+  bool walkable(Vec3 normal) const;
+  bool stands_on(const Hit& h) const;
+  Hit advance(Vec3& p, Vec3 dir, float length) const;
+  Pass pass(Vec3 p, Vec3 side, float vertical, float lift, bool horizontal_only) const;
+  Vec3 slide(Vec3 p, Vec3 motion, bool horizontal_only, Pass& out) const;
+  Vec3 fall(Vec3 p, float distance, Pass& out) const;
+  bool ground_below(Vec3 p) const;
+
+  PhysicsService& service_;
+  CharacterController& mover_;
+  PhysicsBody& body_;
+  const btConvexShape& shape_;
+  float skin_;
+  float bottom_;        // from the capsule's centre down to its lowest point
+  float min_ground_y_;  // the up component of the steepest walkable normal
+};
+
+}  // namespace fr

@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/engine/physics/physics_fixture.h"
+
+namespace fr {
+namespace {
+
+using test::capsule_bottom;
+using test::ContactLog;
+using test::kPhysicsDt;
+using test::PhysicsWorld;
+
+// Drives a mover the way the game's locomotion does: a horizontal velocity, no vertical speed
+// while grounded, gravity while in the air. One frame per call.
+struct Walker {
+  PhysicsWorld& w;
+  CharacterController& m;
+  float vy = 0;
+  void frame(Vec3 horizontal) {
+    w.step();
+    vy = m.grounded() ? 0 : vy - 9.81f * kPhysicsDt;
+    m.move((horizontal + Vec3(0, vy, 0)) * kPhysicsDt);
+  }
+  void frames(int n, Vec3 horizontal) {
+    for (int i = 0; i < n; ++i)
+      frame(horizontal);
+  }
+};
+
+// A thin ramp whose top face leaves the floor (y = 0) at x = foot and rises along +x.
+GameObject& ramp(PhysicsWorld& w, float degrees, float foot) {
+  float a = degrees * kDeg2Rad;
+  Vec3 along(std::cos(a), std::sin(a), 0), normal(-std::sin(a), std::cos(a), 0);
+  Vec3 center = Vec3(foot, 0, 0) + along * 6.0f - normal * 0.1f;
+  GameObject& o = w.box("Ramp", center, Vec3(12, 0.2f, 6));
+  o.transform().set_rotation(angle_axis(degrees, vec3::forward));
+  return o;
+}
+
+TEST(CharacterMover, SlidingAlongAWallKeepsTheTangentialPart) {
+  for (float degrees : {30.0f, 45.0f, 60.0f}) {
+    SCOPED_TRACE(degrees);
+    PhysicsWorld w;
+    w.floor();
+    w.box("Wall", Vec3(0, 1, 3), Vec3(40, 4, 1));  // face at z = 2.5
+    CharacterController& m = w.mover(Vec3(0));
+    Walker walk{w, m};
+    float speed = 3, a = degrees * kDeg2Rad;
+    const int frames = 120;
+    walk.frames(frames, Vec3(std::sin(a), 0, std::cos(a)) * speed);
+    Vec3 p = m.transform().position();
+    EXPECT_NEAR(p.x, frames * speed * std::sin(a) * kPhysicsDt, 0.01f);
+    EXPECT_NEAR(p.z, 2.5f - m.radius() - m.skin_width(), 0.01f);
+    EXPECT_NEAR(capsule_bottom(m), m.skin_width(), 0.01f);
+    EXPECT_TRUE(m.grounded());
+    EXPECT_TRUE(has(m.collision_flags(), CollisionFlags::sides));
+    EXPECT_NEAR(m.velocity().x, speed * std::sin(a), 0.05f);
+    EXPECT_NEAR(m.velocity().z, 0, 0.05f);
+  }
+}
+
+TEST(CharacterMover, ClimbsStepsUpToItsStepOffset) {
+  struct Case {
+    float height, step_offset;
+    bool climbed;
+  };
+  const Case cases[] = {
+      {0.3f, 0.35f, true}, {0.4f, 0.35f, false}, {0.1f, 0.35f, true}, {0.3f, 0.25f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "step " << c.height << " offset " << c.step_offset);
+    PhysicsWorld w;
+    w.floor();
+    w.box("Step", Vec3(3, c.height * 0.5f, 0), Vec3(3, c.height, 4));  // front at x = 1.5
+    CharacterController& m = w.mover(Vec3(0));
+    m.set_step_offset(c.step_offset);
+    Walker walk{w, m};
+    walk.frames(60, Vec3(3, 0, 0));
+    if (c.climbed) {
+      EXPECT_GT(m.transform().position().x, 2.5f);
+      EXPECT_NEAR(capsule_bottom(m), c.height + m.skin_width(), 0.01f);
+      EXPECT_TRUE(m.grounded());
+    } else {
+      // Held a skin away from the step's edge, still on the floor.
+      EXPECT_LT(m.transform().position().x, 1.5f - m.radius());
+      EXPECT_GT(m.transform().position().x, 1.5f - m.radius() - m.skin_width() - 0.01f);
+      EXPECT_NEAR(capsule_bottom(m), m.skin_width(), 0.01f);
+    }
+  }
+}
+
+TEST(CharacterMover, WalksUpSlopesWithinItsSlopeLimitOnly) {
+  struct Case {
+    float degrees, limit;
+    bool walkable;
+  };
+  const Case cases[] = {
+      {30, 45, true}, {60, 45, false}, {40, 45, true}, {50, 45, false}, {60, 70, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "ramp " << c.degrees << " limit " << c.limit);
+    PhysicsWorld w;
+    w.floor();
+    ramp(w, c.degrees, 1);
+    CharacterController& m = w.mover(Vec3(0));
+    m.set_slope_limit(c.limit);
+    Walker walk{w, m};
+    walk.frames(90, Vec3(2, 0, 0));
+    float x = m.transform().position().x;
+    if (c.walkable) {
+      EXPECT_GT(x, 1.5f);
+      EXPECT_GT(capsule_bottom(m), 1);
+      EXPECT_TRUE(m.grounded());
+    } else {
+      EXPECT_LT(x, 1);
+      EXPECT_LT(capsule_bottom(m), 0.2f);
+    }
+  }
+}
+
+TEST(CharacterMover, IsGroundedAfterLandingAndNotAfterWalkingOffALedge) {
+  PhysicsWorld w;
+  w.box("Platform", Vec3(0, 0.5f, 0), Vec3(4, 1, 4));  // top at y = 1, edges at x = +-2
+  CharacterController& m = w.mover(Vec3(0, 3, 0));
+  Walker walk{w, m};
+  walk.frame(Vec3(0));
+  EXPECT_FALSE(m.grounded());
+  walk.frames(60, Vec3(0));
+  EXPECT_TRUE(m.grounded());
+  EXPECT_NEAR(capsule_bottom(m), 1 + m.skin_width(), 0.01f);
+  // Standing still: a zero move keeps it grounded.
+  m.move(Vec3(0));
+  EXPECT_TRUE(m.grounded());
+  while (m.transform().position().x < 2 + m.radius() + 0.05f)
+    walk.frame(Vec3(2, 0, 0));
+  EXPECT_FALSE(m.grounded());
+  walk.frames(5, Vec3(2, 0, 0));
+  EXPECT_FALSE(m.grounded());
+  EXPECT_LT(capsule_bottom(m), 1);
+}
+
+TEST(CharacterMover, StopsUnderACeilingAndReportsIt) {
+  PhysicsWorld w;
+  w.floor();
+  w.box("Ceiling", Vec3(0, 2.5f + 0.5f, 0), Vec3(4, 1, 4));  // underside at 2.5
+  CharacterController& m = w.mover(Vec3(0));
+  w.physics_step();
+  CollisionFlags f = m.move(Vec3(0, 1, 0));
+  EXPECT_TRUE(has(f, CollisionFlags::above));
+  EXPECT_NEAR(capsule_bottom(m) + m.height(), 2.5f - m.skin_width(), 0.01f);
+}
+
+// Whether the capsule of m overlaps any other collider by more than a millimetre.
+bool buried(PhysicsWorld& w, CharacterController& m, std::vector<Collider*>& found) {
+  Vec3 c = m.transform().position() + m.center();
+  float half = m.height() * 0.5f - m.radius();
+  w.physics().overlap_capsule(c - Vec3(0, half, 0), c + Vec3(0, half, 0), m.radius() - 0.001f,
+                              found, LayerMask{~0u});
+  for (Collider* other : found) {
+    if (other != &m) return true;
+  }
+  return false;
+}
+
+TEST(CharacterMover, TenThousandRandomMovesNeverLeaveTheCapsuleInsideABox) {
+  PhysicsWorld w;
+  w.floor(0, 10);
+  w.box("North", Vec3(0, 2, 10.5f), Vec3(22, 4, 1));
+  w.box("South", Vec3(0, 2, -10.5f), Vec3(22, 4, 1));
+  w.box("East", Vec3(10.5f, 2, 0), Vec3(1, 4, 22));
+  w.box("West", Vec3(-10.5f, 2, 0), Vec3(1, 4, 22));
+  w.box("Lid", Vec3(0, 4.5f, 0), Vec3(22, 1, 22));
+  Random random(7);
+  for (int i = 0; i < 40; ++i) {
+    Vec3 p(random.range(-9.0f, 9.0f), random.range(0.0f, 3.0f), random.range(-9.0f, 9.0f));
+    if (std::abs(p.x) < 3 && std::abs(p.z) < 3) continue;  // the start stays clear
+    Vec3 size(random.range(0.3f, 2.5f), random.range(0.2f, 2.0f), random.range(0.3f, 2.5f));
+    GameObject& b = w.box("Clutter" + std::to_string(i), p, size);
+    b.transform().set_euler_angles(
+        Vec3(random.range(-30.0f, 30.0f), random.range(0.0f, 360.0f), random.range(-30.0f, 30.0f)));
+  }
+  CharacterController& m = w.mover(Vec3(0));
+  m.set_step_offset(0.4f);
+  w.physics_step();
+  std::vector<Collider*> found;
+  int buried_moves = 0;
+  for (int i = 0; i < 10000; ++i) {
+    float reach = i % 97 == 0 ? 3.0f : 0.4f;
+    Vec3 d(random.range(-reach, reach), random.range(-reach, reach * 0.5f),
+           random.range(-reach, reach));
+    m.move(d);
+    if (buried(w, m, found)) {
+      if (buried_moves++ == 0) ADD_FAILURE() << "buried after move " << i;
+    }
+    if (i % 50 == 0) w.step();
+  }
+  EXPECT_EQ(buried_moves, 0);
+}
+
+TEST(CharacterMover, ADisabledMoverIsNotHitAndLeavesTriggersWithoutAnExit) {
+  PhysicsWorld w;
+  w.floor();
+  GameObject& volume = w.trigger_box("Volume", Vec3(0, 1, 0), Vec3(4, 2, 4));
+  auto& log = volume.add_component<ContactLog>();
+  CharacterController& m = w.mover(Vec3(0));
+  auto& mover_log = m.object().add_component<ContactLog>();
+  w.physics_step();
+  EXPECT_EQ(log.enters, 1);
+  EXPECT_EQ(mover_log.enters, 1);
+  EXPECT_EQ(log.log.front(), "enter Mover");
+  // Rays start inside the trigger, which they therefore do not hit.
+  RaycastHit hit;
+  ASSERT_TRUE(w.physics().raycast(Vec3(1.5f, 1, 0), Vec3(-1, 0, 0), hit));
+  EXPECT_EQ(hit.collider, static_cast<Collider*>(&m));
+
+  m.set_enabled(false);
+  EXPECT_FALSE(w.physics().raycast(Vec3(1.5f, 1, 0), Vec3(-1, 0, 0), hit));
+  std::vector<Collider*> found;
+  w.physics().overlap_sphere(Vec3(0, 1, 0), 0.2f, found);
+  EXPECT_EQ(found.size(), 1u);  // the volume only
+  int stays = log.stays;
+  w.step(5);
+  EXPECT_EQ(log.exits, 0);
+  EXPECT_EQ(mover_log.exits, 0);
+  EXPECT_EQ(log.stays, stays);
+  EXPECT_EQ(m.move(Vec3(1, 0, 0)), CollisionFlags::none);
+  EXPECT_EQ(m.transform().position().x, 0);
+
+  m.set_enabled(true);
+  w.physics_step();
+  EXPECT_EQ(log.enters, 2);
+  EXPECT_EQ(mover_log.enters, 2);
+  EXPECT_EQ(log.exits, 0);
+  m.transform().set_position(Vec3(10, 0, 0));
+  w.physics_step();
+  EXPECT_EQ(log.exits, 1);
+  EXPECT_EQ(mover_log.exits, 1);
+}
+
+TEST(CharacterMover, AnIgnoredLayerPairLetsItPassThroughABoxThatRaysStillHit) {
+  PhysicsWorld w;
+  w.floor();
+  const int player = 8, drone = 9;
+  w.box("Gate", Vec3(2, 1, 0), Vec3(0.5f, 2, 4), drone);
+  CharacterController& m = w.mover(Vec3(0), 0.5f, 2, 0.08f, player);
+  w.physics().ignore_layer_collision(player, drone);
+  EXPECT_TRUE(w.physics().get_ignore_layer_collision(drone, player));
+  Walker walk{w, m};
+  walk.frames(60, Vec3(3, 0, 0));
+  EXPECT_GT(m.transform().position().x, 2.9f);
+  RaycastHit hit;
+  ASSERT_TRUE(w.physics().raycast(Vec3(0, 1, 0), Vec3(1, 0, 0), hit, 10, LayerMask{1u << drone}));
+  EXPECT_EQ(hit.object()->name(), "Gate");
+
+  // Colliding again blocks it at once.
+  w.physics().ignore_layer_collision(player, drone, false);
+  walk.frames(60, Vec3(-3, 0, 0));
+  EXPECT_NEAR(m.transform().position().x, 2.25f + m.radius() + m.skin_width(), 0.01f);
+}
+
+TEST(CharacterMover, TheIgnoreMatrixAppliesToTriggersAtOnce) {
+  PhysicsWorld w;
+  w.floor();
+  const int player = 8, drone = 9;
+  GameObject& volume = w.trigger_box("Volume", Vec3(0, 1, 0), Vec3(4, 2, 4));
+  volume.set_layer(drone);
+  auto& log = volume.add_component<ContactLog>();
+  w.mover(Vec3(0), 0.5f, 2, 0.08f, player);
+  w.physics_step();
+  EXPECT_EQ(log.enters, 1);
+  w.physics().ignore_layer_collision(player, drone);
+  w.physics_step();
+  EXPECT_EQ(log.exits, 1);
+  int stays = log.stays;
+  w.step(3);
+  EXPECT_EQ(log.stays, stays);
+  w.physics().ignore_layer_collision(player, drone, false);
+  w.physics_step();
+  EXPECT_EQ(log.enters, 2);
+}
+
+TEST(CharacterMover, SettingThePositionCarriesTheCapsule) {
+  PhysicsWorld w;
+  w.floor();
+  CharacterController& m = w.mover(Vec3(0));
+  m.transform().set_position(Vec3(5, 0, 0));
+  RaycastHit hit;
+  ASSERT_TRUE(w.physics().raycast(Vec3(5, 5, 0), Vec3(0, -1, 0), hit));
+  EXPECT_EQ(hit.collider, static_cast<Collider*>(&m));
+  EXPECT_NEAR(hit.point.y, 2, 1e-3f);
+  // A parent moving carries it too.
+  GameObject& holder = w.world.create_object("Holder");
+  m.transform().set_parent(&holder.transform());
+  holder.transform().set_position(Vec3(0, 0, 3));
+  ASSERT_TRUE(w.physics().raycast(Vec3(5, 5, 3), Vec3(0, -1, 0), hit));
+  EXPECT_EQ(hit.collider, static_cast<Collider*>(&m));
+}
+
+TEST(CharacterMover, VelocityIsTheLastMoveOverTheFrameTime) {
+  PhysicsWorld w;
+  w.floor();
+  CharacterController& m = w.mover(Vec3(0));
+  w.physics_step();
+  m.move(Vec3(0.1f, 0, 0));
+  EXPECT_NEAR(m.velocity().x, 0.1f / kPhysicsDt, 1e-3f);
+  // Below the minimum move distance nothing moves.
+  m.move(Vec3(0.0005f, 0, 0));
+  EXPECT_NEAR(m.transform().position().x, 0.1f, 1e-5f);
+  EXPECT_EQ(m.velocity(), Vec3(0));
+}
+
+}  // namespace
+}  // namespace fr
