@@ -1,0 +1,103 @@
+// The synthesised default clips: every one is in the sounds folder, is a valid WAV file of the
+// expected length, is not silent, and the build's files are what a fresh synthesis gives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/sound/default_clips.h"
+#include "engine/sound/install.h"
+#include "engine/sound/wav.h"
+
+namespace fr {
+namespace {
+
+struct Expected {
+  const char* name;
+  double seconds;  // 0: anything from 1 to 1.2 s (the fence rattles vary)
+  bool loop;
+};
+
+const Expected kClips[] = {
+    {"footstep_concrete_1", 0.3, false}, {"footstep_concrete_2", 0.3, false},
+    {"footstep_concrete_3", 0.3, false}, {"footsteps_concrete_loop", 1.4, true},
+    {"footstep_metal_1", 0.4, false},    {"footstep_metal_2", 0.4, false},
+    {"footstep_metal_3", 0.4, false},    {"footsteps_metal_loop", 1.4, true},
+    {"footstep_wood_1", 0.3, false},     {"footstep_wood_2", 0.3, false},
+    {"footstep_wood_3", 0.3, false},     {"footsteps_wood_loop", 1.4, true},
+    {"footstep_prop_1", 0.3, false},     {"footstep_prop_2", 0.3, false},
+    {"footstep_prop_3", 0.3, false},     {"footsteps_prop_loop", 1.4, true},
+    {"breathing_loop", 3.2, true},       {"fence_rattle_1", 0, false},
+    {"fence_rattle_2", 0, false},        {"fence_rattle_3", 0, false},
+    {"drone_rotor_loop", 1.0, true},     {"spray_hiss", 2.0, true},
+    {"can_shake", 0.9, false},           {"impact_thud_1", 0.5, false},
+    {"impact_thud_2", 0.5, false},       {"impact_thud_3", 0.5, false},
+    {"hit_sting", 0.7, false},           {"ui_click", 0.06, false},
+    {"menu_music_loop", 8.0, true},
+};
+
+std::vector<uint8_t> read(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(DefaultClips, EveryClipIsAValidNonSilentWavOfItsLength) {
+  const std::filesystem::path folder = default_sounds_folder();
+  for (const Expected& e : kClips) {
+    SCOPED_TRACE(e.name);
+    const std::vector<uint8_t> bytes = read(folder / (std::string(e.name) + ".wav"));
+    WavData d;
+    std::string error;
+    ASSERT_TRUE(decode_wav(bytes.data(), bytes.size(), d, &error)) << error << " in " << folder;
+    EXPECT_EQ(d.channels, 1);
+    EXPECT_EQ(d.frequency, synth::kRate);
+    const double length = static_cast<double>(d.samples.size()) / d.frequency;
+    if (e.seconds > 0) {
+      EXPECT_NEAR(length, e.seconds, 0.001);
+    } else {
+      EXPECT_GE(length, 1.0);
+      EXPECT_LE(length, 1.2);
+    }
+
+    double sum = 0;
+    int peak = 0, biggest_step = 0;
+    for (size_t i = 0; i < d.samples.size(); ++i) {
+      const int s = d.samples[i];
+      sum += static_cast<double>(s) * s;
+      peak = std::max(peak, std::abs(s));
+      if (i > 0) biggest_step = std::max(biggest_step, std::abs(s - d.samples[i - 1]));
+    }
+    const double rms = std::sqrt(sum / static_cast<double>(d.samples.size())) / 32768;
+    EXPECT_GT(peak, 0.5 * 32768) << "normalised clips reach well over half scale";
+    EXPECT_GT(rms, 0.01);
+    const int first = d.samples.front(), last = d.samples.back();
+    if (e.loop) {
+      // Round the loop the step from the last sample to the first is like any other.
+      EXPECT_LE(std::abs(last - first), biggest_step);
+    } else {
+      // One-shots start and end without a click.
+      EXPECT_LT(std::abs(first), 0.02 * 32768);
+      EXPECT_LT(std::abs(last), 0.02 * 32768);
+    }
+  }
+}
+
+TEST(DefaultClips, TheBuildsFilesAreAFreshSynthesis) {
+  const std::filesystem::path folder = default_sounds_folder();
+  const std::vector<SynthClip> clips = make_default_clips();
+  ASSERT_EQ(clips.size(), std::size(kClips));
+  for (const SynthClip& c : clips) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(read(folder / (c.name + ".wav")),
+              encode_wav(synth::kRate, 1, synth::to_pcm16(c.samples)));
+  }
+  // Different variants of one sound differ.
+  EXPECT_NE(clips[0].samples, clips[1].samples);
+}
+
+}  // namespace
+}  // namespace fr

@@ -1,0 +1,143 @@
+// Where elements land on screen: anchors, pivot, anchored position, size, scale, rotation and the
+// canvas's match by height.
+#include <gtest/gtest.h>
+
+#include "tests/engine/ui/ui_fixture.h"
+
+namespace fr::test {
+namespace {
+
+struct LayoutCase {
+  const char* what;
+  Vec2 screen;
+  RectSpec rect;
+  Vec3 scale;
+  float z_rotation;
+  Vec2 bottom_left, top_right;  // expected screen corners 0 and 2
+};
+
+class Layout : public UiTest {};
+
+TEST_F(Layout, CornersFollowAnchorsPivotScaleRotationAndScreen) {
+  const LayoutCase cases[] = {
+      {"centred",
+       {1920, 1080},
+       {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 50}, {200, 100}},
+       {1, 1, 1},
+       0,
+       {960, 540},
+       {1160, 640}},
+      {"stretched over the screen",
+       {1920, 1080},
+       {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}},
+       {1, 1, 1},
+       0,
+       {0, 0},
+       {1920, 1080}},
+      {"top-left corner",
+       {1920, 1080},
+       {{0, 1}, {0, 1}, {0, 1}, {20, -30}, {100, 40}},
+       {1, 1, 1},
+       0,
+       {20, 1010},
+       {120, 1050}},
+      {"left half, inset",
+       {1920, 1080},
+       {{0, 0}, {0.5f, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -40}},
+       {1, 1, 1},
+       0,
+       {20, 20},
+       {940, 1060}},
+      {"scaled about its pivot",
+       {1920, 1080},
+       {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}},
+       {0.5f, 2, 1},
+       0,
+       {910, 440},
+       {1010, 640}},
+      // Counter-clockwise: the rectangle's bottom-left corner swings to the bottom right.
+      {"turned a quarter",
+       {1920, 1080},
+       {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}},
+       {1, 1, 1},
+       90,
+       {1010, 440},
+       {910, 640}},
+      // 720 / 1080: two thirds of a pixel per unit; the canvas is 1920 units wide on 1280 pixels.
+      {"phone-sized screen",
+       {1280, 720},
+       {{1, 0}, {1, 0}, {1, 0}, {-30, 60}, {300, 150}},
+       {1, 1, 1},
+       0,
+       {1060, 40},
+       {1260, 140}},
+      // A wide phone keeps the height: 2340 x 1080 has 2340 units across.
+      {"wide phone",
+       {2340, 1080},
+       {{1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {0, 0}, {100, 100}},
+       {1, 1, 1},
+       0,
+       {2240, 490},
+       {2340, 590}},
+  };
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    w->input().set_screen_size(c.screen);
+    GameObject& o = element(c.what, nullptr, c.rect);
+    o.transform().set_local_scale(c.scale);
+    o.transform().set_local_euler_angles({0, 0, c.z_rotation});
+    Vec2 corners[4];
+    o.get_component<UiRect>()->screen_corners(corners);
+    EXPECT_NEAR(corners[0].x, c.bottom_left.x, 1e-3f);
+    EXPECT_NEAR(corners[0].y, c.bottom_left.y, 1e-3f);
+    EXPECT_NEAR(corners[2].x, c.top_right.x, 1e-3f);
+    EXPECT_NEAR(corners[2].y, c.top_right.y, 1e-3f);
+    w->destroy(o);
+  }
+}
+
+TEST_F(Layout, ChildrenSitInTheirParentsRectangleAndTurnWithIt) {
+  GameObject& panel =
+      element("Panel", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 200}});
+  // A child anchored to the panel's top-right corner.
+  GameObject& badge = element("Badge", &panel, {{1, 1}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {20, 20}});
+  EXPECT_NEAR(badge.get_component<UiRect>()->screen_center().x, 960 + 200, 1e-3f);
+  EXPECT_NEAR(badge.get_component<UiRect>()->screen_center().y, 540 + 100, 1e-3f);
+  EXPECT_NEAR(badge.get_component<UiRect>()->rect_size().x, 20, 1e-4f);
+
+  panel.transform().set_local_euler_angles({0, 0, 90});
+  panel.transform().set_local_scale({2, 2, 1});
+  // Turned counter-clockwise and doubled: the corner (200, 100) from the centre goes to
+  // (-200, 400).
+  EXPECT_NEAR(badge.get_component<UiRect>()->screen_center().x, 960 - 200, 1e-3f);
+  EXPECT_NEAR(badge.get_component<UiRect>()->screen_center().y, 540 + 400, 1e-3f);
+
+  // An object without a UiRect passes its parent's rectangle on.
+  GameObject& plain = w->create_object("Plain", &panel.transform());
+  GameObject& fill = element("Fill", &plain, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+  EXPECT_NEAR(fill.get_component<UiRect>()->rect_size().x, 400, 1e-3f);
+  EXPECT_NEAR(fill.get_component<UiRect>()->rect_size().y, 200, 1e-3f);
+}
+
+TEST_F(Layout, ScaleIsScreenHeightOverTheReferenceHeight) {
+  for (Vec2 screen : {Vec2(1920, 1080), Vec2(1280, 720), Vec2(2340, 1080), Vec2(800, 1600)}) {
+    w->input().set_screen_size(screen);
+    EXPECT_FLOAT_EQ(ui->scale(canvas), screen.y / 1080) << screen.x << "x" << screen.y;
+  }
+  // Matching by width instead follows the width.
+  canvas->get_component<Canvas>()->match_width_or_height = 0;
+  w->input().set_screen_size({960, 1080});
+  EXPECT_FLOAT_EQ(ui->scale(canvas), 0.5f);
+}
+
+TEST_F(Layout, ElementsOutsideACanvasHaveNoPlace) {
+  GameObject& loose = w->create_object("Loose");
+  UiRect& r = loose.add_component<UiRect>();
+  Vec2 c[4];
+  r.screen_corners(c);
+  EXPECT_EQ(c[2], Vec2(0, 0));
+  EXPECT_EQ(r.rect_size(), Vec2(0, 0));
+}
+
+}  // namespace
+}  // namespace fr::test

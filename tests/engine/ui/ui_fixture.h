@@ -1,0 +1,79 @@
+// A world with the UI service on a 1920 x 1080 screen (scale 1) and helpers that build canvases
+// and elements in code and feed pointers frame by frame.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/ui/install.h"
+#include "platform/input.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+#include "tests/support/test_world.h"
+
+namespace fr::test {
+
+// Feeds input at the start of a frame, after the frame has opened the input.
+struct InputFeeder : Service {
+  std::function<void(Input&)> feed;
+  void sample_input(World& world) override {
+    if (feed) feed(world.input());
+  }
+};
+
+struct RectSpec {
+  Vec2 anchor_min{0.5f, 0.5f};
+  Vec2 anchor_max{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 position{0, 0};
+  Vec2 size{100, 100};
+};
+
+class UiTest : public ::testing::Test {
+ protected:
+  UiTest() {
+    ui = &install_ui(*w);
+    auto f = std::make_unique<InputFeeder>();
+    feeder = f.get();
+    w->add_service(std::move(f));
+    w->input().set_screen_size({1920, 1080});
+    canvas = &w->create_object("Canvas");
+    canvas->add_component<Canvas>();
+  }
+
+  GameObject& element(const std::string& name, GameObject* parent, const RectSpec& spec = {}) {
+    GameObject& o = w->create_object(name, &(parent ? parent : canvas)->transform());
+    UiRect& r = o.add_component<UiRect>();
+    r.anchor_min = spec.anchor_min;
+    r.anchor_max = spec.anchor_max;
+    r.pivot = spec.pivot;
+    r.anchored_position = spec.position;
+    r.size_delta = spec.size;
+    return o;
+  }
+  Image& image(const std::string& name, GameObject* parent, const RectSpec& spec = {}) {
+    return element(name, parent, spec).add_component<Image>();
+  }
+
+  // One frame with this input fed at its start.
+  void frame(std::function<void(Input&)> feed = {}) {
+    feeder->feed = std::move(feed);
+    w.step();
+    feeder->feed = {};
+  }
+  std::vector<GameObject*> under(Vec2 p) {
+    std::vector<GameObject*> out;
+    ui->raycast(p, out);
+    return out;
+  }
+
+  TestWorld w;
+  Ui* ui = nullptr;
+  InputFeeder* feeder = nullptr;
+  GameObject* canvas = nullptr;
+};
+
+}  // namespace fr::test
