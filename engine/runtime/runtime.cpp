@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/animation/install.h"
+#include "engine/physics/install.h"
 #include "engine/render/install.h"
 #include "engine/scene_io/scene_loader.h"
 #include "engine/sound/install.h"
@@ -18,6 +19,7 @@ std::string default_asset_root() {
 }
 
 void register_engine_types() {
+  register_physics_types();
   register_animation_types();
   register_render_types();
   register_ui_types();
@@ -41,6 +43,7 @@ std::unique_ptr<World> make_world(const RuntimeOptions& options) {
       Vec2(static_cast<float>(options.width), static_cast<float>(options.height)));
   load_project(w, w.asset_root + "/project.json");
   install_scene_io(w);
+  install_physics(w);
   install_animation(w);
 
   RendererOptions ro;
