@@ -465,14 +465,20 @@ TEST_F(CameraFixture, ReleasingAimWhileSprintingLandsOnTheRunOffset) {
 TEST_F(CameraFixture, SmoothOffsetBlendsTowardsTheChosenOneAndFeedsTheClipProtection) {
   Load();
   for (int i = 0; i < 120; ++i) {
+    // The protection gets the blend as it stood before this frame's offset manager moved it.
+    const float before = smoothOffset().z;
     w.step();
-    ASSERT_FLOAT_EQ(fix->m_OriginalDist, smoothOffset().z);
+    ASSERT_FLOAT_EQ(fix->m_OriginalDist, before);
+    ASSERT_GE(smoothOffset().z, before);
   }
   EXPECT_TRUE(Near(smoothOffset(), kNormal, 1e-3f));
   playerAnim->play("Sprint", 0);
+  w.step();  // the switch comes after this frame's blend
+  EXPECT_EQ(camera->currentOffset, kRun);
+  EXPECT_FLOAT_EQ(smoothOffset().z, kNormal.z);
   w.step();
-  const float first = smoothOffset().z;
-  EXPECT_LT(first, kRun.z);
+  EXPECT_GT(smoothOffset().z, kNormal.z);
+  EXPECT_LT(smoothOffset().z, kRun.z);
   w.run_for(3);
   EXPECT_TRUE(Near(smoothOffset(), kRun, 1e-3f));
   EXPECT_FLOAT_EQ(fix->m_OriginalDist, kRun.z);
