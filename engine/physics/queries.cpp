@@ -48,8 +48,53 @@ float cast_length(float max_distance) {
   return std::min(max_distance, kMaxCastDistance);
 }
 
+// Bullet finds ray hits on convex shapes iteratively, to within a few micrometres that differ
+// from ray to ray. A box hit is recomputed exactly, so that two rays onto the same face measure
+// the same distance.
+void refine_box_hit(btCollisionWorld::LocalRayResult& r, const btVector3& from,
+                    const btVector3& to) {
+  const btCollisionObject* o = r.m_collisionObject;
+  const btCollisionShape* shape = o->getCollisionShape();
+  btTransform t = o->getWorldTransform();
+  if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    if (child < 0 || child >= compound->getNumChildShapes()) return;
+    shape = compound->getChildShape(child);
+    t = t * compound->getChildTransform(child);
+  }
+  if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return;
+  btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+  btTransform inv = t.inverse();
+  btVector3 a = inv * from;
+  btVector3 d = inv.getBasis() * (to - from);
+  btScalar enter = 0, leave = 1;
+  int axis = -1;
+  for (int i = 0; i < 3; ++i) {
+    if (btFabs(d[i]) < SIMD_EPSILON) {
+      if (a[i] < -half[i] || a[i] > half[i]) return;
+      continue;
+    }
+    btScalar t0 = (-half[i] - a[i]) / d[i];
+    btScalar t1 = (half[i] - a[i]) / d[i];
+    if (t0 > t1) std::swap(t0, t1);
+    if (t0 > enter) {
+      enter = t0;
+      axis = i;
+    }
+    leave = std::min(leave, t1);
+    if (enter > leave) return;
+  }
+  if (axis < 0) return;  // starts inside: keep what Bullet found
+  btVector3 n(0, 0, 0);
+  n[axis] = d[axis] > 0 ? -1 : 1;
+  r.m_hitFraction = enter;
+  r.m_hitNormalLocal = t.getBasis() * n;
+}
+
 struct RayBase : btCollisionWorld::RayResultCallback {
-  RayBase(const PhysicsService& s, uint32_t m) : service(s), mask(m) {}
+  RayBase(const PhysicsService& s, uint32_t m, Vec3 o, Vec3 e)
+      : service(s), mask(m), from(to_bt(o)), to(to_bt(e)) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override { return proxy_in(mask, proxy); }
   Collider* collider_of(const btCollisionWorld::LocalRayResult& r) const {
     int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -64,6 +109,7 @@ struct RayBase : btCollisionWorld::RayResultCallback {
   }
   const PhysicsService& service;
   uint32_t mask;
+  btVector3 from, to;
 };
 
 struct ClosestRay final : RayBase {
@@ -71,6 +117,12 @@ struct ClosestRay final : RayBase {
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool in_world) override {
     Collider* c = collider_of(r);
     if (!c) return m_closestHitFraction;
+    if (!in_world) {
+      r.m_hitNormalLocal = r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+      in_world = true;
+    }
+    refine_box_hit(r, from, to);
+    if (collider && r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
     m_closestHitFraction = r.m_hitFraction;
     m_collisionObject = r.m_collisionObject;
     collider = c;
@@ -82,11 +134,21 @@ struct ClosestRay final : RayBase {
 };
 
 struct AllRays final : RayBase {
-  AllRays(const PhysicsService& s, uint32_t m, std::vector<RaycastHit>& h, Vec3 o, Vec3 d)
-      : RayBase(s, m), hits(h), origin(o), direction(d) {}
+  AllRays(const PhysicsService& s, uint32_t m, std::vector<RaycastHit>& h, Vec3 o, Vec3 d,
+          float length)
+      : RayBase(s, m, o, o + d * length),
+        hits(h),
+        origin(o),
+        direction(d),
+        direction_length(length) {}
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool in_world) override {
     Collider* c = collider_of(r);
     if (!c) return m_closestHitFraction;
+    if (!in_world) {
+      r.m_hitNormalLocal = r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+      in_world = true;
+    }
+    refine_box_hit(r, from, to);
     m_collisionObject = r.m_collisionObject;
     float distance = static_cast<float>(r.m_hitFraction) * direction_length;
     hits.push_back(RaycastHit{origin + direction * distance, normal_of(r, in_world), distance, c});
@@ -94,7 +156,7 @@ struct AllRays final : RayBase {
   }
   std::vector<RaycastHit>& hits;
   Vec3 origin, direction;
-  float direction_length = 0;
+  float direction_length;
 };
 
 struct SweepBase : btCollisionWorld::ConvexResultCallback {
@@ -195,9 +257,8 @@ bool PhysicsService::raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float
   Vec3 dir = normalized(direction);
   float length = cast_length(max_distance);
   if (dir == Vec3(0) || length <= 0) return false;
-  btVector3 from = to_bt(origin), to = to_bt(origin + dir * length);
-  ClosestRay cb(*this, mask.bits);
-  dynamics_->rayTest(from, to, cb);
+  ClosestRay cb(*this, mask.bits, origin, origin + dir * length);
+  dynamics_->rayTest(cb.from, cb.to, cb);
   if (!cb.collider) return false;
   if (hit) {
     float distance = static_cast<float>(cb.m_closestHitFraction) * length;
@@ -213,9 +274,8 @@ int PhysicsService::raycast_all(Vec3 origin, Vec3 direction, std::vector<Raycast
   Vec3 dir = normalized(direction);
   float length = cast_length(max_distance);
   if (dir == Vec3(0) || length <= 0) return 0;
-  AllRays cb(*this, mask.bits, hits, origin, dir);
-  cb.direction_length = length;
-  dynamics_->rayTest(to_bt(origin), to_bt(origin + dir * length), cb);
+  AllRays cb(*this, mask.bits, hits, origin, dir, length);
+  dynamics_->rayTest(cb.from, cb.to, cb);
   sort_hits(hits);
   return static_cast<int>(hits.size());
 }
