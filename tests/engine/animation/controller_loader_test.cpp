@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "tests/engine/animation/animation_world.h"
+#include "tests/engine/temp_dir.h"
 
 namespace fr {
 namespace {
@@ -235,6 +237,24 @@ TEST_F(ControllerLoader, ControllersLoadOnceByAssetPath) {
       *static_cast<AnimatorController*>(w->asset("controller", "anim/guard.json"));
   EXPECT_EQ(&a, &b);
   EXPECT_THROW(w.animation().controller("anim/none.json"), std::runtime_error);
+}
+
+TEST_F(ControllerLoader, ASceneNamingABadControllerDoesNotLoad) {
+  testing_support::TempDir dir;
+  ASSERT_TRUE(write_file_atomic(dir.file("anim/bad.json"), R"({"layers": [{"default": "S",
+    "states": [{"name": "S", "hooks": [{"type": "Nope"}]}]}]})"));
+  w->asset_root = dir.path();
+  try {
+    w.load(R"({"objects": [{"name": "Player",
+      "components": [{"type": "Animator", "controller": "anim/bad.json"}]}]})");
+    ADD_FAILURE() << "loaded";
+  } catch (const std::runtime_error& e) {
+    std::string text = e.what();
+    for (const char* m : {"anim/bad.json", "state \"S\"", "hooks[0].type", "\"Nope\""}) {
+      EXPECT_NE(text.find(m), std::string::npos) << text;
+    }
+  }
+  EXPECT_EQ(w->find("Player"), nullptr);
 }
 
 }  // namespace

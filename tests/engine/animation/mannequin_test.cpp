@@ -17,8 +17,8 @@ class MannequinTest : public ::testing::Test {
  protected:
   // A figure with an animator on the same object, built when the object wakes.
   Animator& figure(const std::string& controller_json, float height = 1.8f) {
+    w->begin_loading();  // fields first, then the figure wakes and builds
     GameObject& o = w->create_object("figure");
-    w->begin_loading();
     Mannequin& m = o.add_component<Mannequin>();
     m.height = height;
     Animator& a = o.add_component<Animator>();
@@ -82,8 +82,8 @@ TEST_F(MannequinTest, EveryPartDrawsWithTheFiguresSharedMaterial) {
   register_render_types();
   ASSERT_NE(types().find("MeshRenderer"), nullptr);
   Material material("standard");
-  GameObject& o = w->create_object("figure");
   w->begin_loading();
+  GameObject& o = w->create_object("figure");
   o.add_component<Mannequin>().material = &material;
   w->activate_new_objects();
   std::vector<MeshRenderer*> parts;
