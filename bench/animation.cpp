@@ -83,6 +83,13 @@ struct Crowd {
 void BM_PlayerAnimationUpdate(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   Crowd crowd(count);
+  // The figure must really be posed, or the figures below measure nothing.
+  fr::Transform* arm =
+      crowd.animators[0]->object().get_component<fr::Mannequin>()->bone("RightUpperArm");
+  if (!arm || fr::angle(arm->local_rotation(), fr::kIdentity) < 45) {
+    state.SkipWithError("the mannequin is not posed");
+    return;
+  }
   long long allocations = 0;
   long long updates = 0;
   for (auto _ : state) {
