@@ -10,7 +10,7 @@
 namespace fr {
 namespace {
 
-struct BoneSpec {
+struct BoneLayout {
   const char* name;
   const char* parent;  // null: the mannequin's own object
   Vec3 offset;         // from the parent, for a 1.8 m figure
@@ -22,8 +22,8 @@ struct BoneSpec {
 // Standing in an I-pose facing +Z: limbs hang along -Y from their joints, so a clip swings a leg
 // forward with a negative x angle.
 constexpr float kL = -1, kR = 1;
-std::vector<BoneSpec> make_specs() {
-  std::vector<BoneSpec> s = {
+std::vector<BoneLayout> make_layouts() {
+  std::vector<BoneLayout> s = {
       {"Hips", nullptr, {0, 0.96f, 0}, "box", {0, 0.02f, 0}, {0.32f, 0.16f, 0.2f}},
       {"Spine", "Hips", {0, 0.1f, 0}, "box", {0, 0.1f, 0}, {0.3f, 0.2f, 0.18f}},
       {"Chest", "Spine", {0, 0.2f, 0}, "box", {0, 0.13f, 0}, {0.36f, 0.26f, 0.21f}},
@@ -79,8 +79,8 @@ std::vector<BoneSpec> make_specs() {
   return s;
 }
 
-const std::vector<BoneSpec>& specs() {
-  static const std::vector<BoneSpec> s = make_specs();
+const std::vector<BoneLayout>& layouts() {
+  static const std::vector<BoneLayout> s = make_layouts();
   return s;
 }
 
@@ -113,7 +113,7 @@ Transform* find_below(Transform& t, std::string_view name) {
 const std::vector<std::string>& Mannequin::bone_names() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> n;
-    for (const BoneSpec& s : specs())
+    for (const BoneLayout& s : layouts())
       n.emplace_back(s.name);
     return n;
   }();
@@ -144,14 +144,14 @@ void Mannequin::build() {
   bones_.clear();
   // A figure copied from a template already has its bones: adopt them.
   if (transform().find("Hips")) {
-    for (const BoneSpec& s : specs()) {
+    for (const BoneLayout& s : layouts()) {
       Transform* t = find_below(transform(), s.name);
       bones_.emplace_back(t ? &t->object() : nullptr);
     }
     return;
   }
   w.begin_loading();
-  for (const BoneSpec& s : specs()) {
+  for (const BoneLayout& s : layouts()) {
     Transform* parent = s.parent ? bone(s.parent) : &transform();
     GameObject& joint = w.create_object(s.name, parent);
     joint.set_layer(object().layer());
