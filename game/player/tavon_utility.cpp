@@ -1,6 +1,9 @@
 #include "game/player/tavon_utility.h"
 
 #include "platform/animation.h"
+#include "platform/input.h"
+#include "platform/sound.h"
+#include "platform/ui.h"
 #include "platform/world.h"
 
 namespace game {
@@ -34,6 +37,38 @@ bool TAVONUtility::AnimationTag(const fr::Animator& anim, int layer, const std::
   return anim.current_state(layer).is_tag(tag) || anim.next_state(layer).is_tag(tag);
 }
 
+fr::AudioSource& TAVONUtility::OneShotSource(fr::World& world, fr::SoundClip& clip, float volume) {
+  fr::GameObject* parent = world.find("Audio Parent");
+  if (!parent) parent = &world.create_object("Audio Parent");
+
+  std::string name = clip.name();
+  for (int n = 1; world.find(name); ++n)
+    name = clip.name() + " " + std::to_string(n);
+
+  fr::GameObject& holder = world.create_object(name);
+  auto& source = holder.add_component<fr::AudioSource>();
+  holder.transform().set_parent(&parent->transform(), true);
+
+  source.set_clip(&clip);
+  source.volume = volume;
+  // Slow motion lowers the pitch.
+  source.pitch = world.random().range(0.9f, 1.1f) - (1 - world.time().time_scale);
+  return source;
+}
+
+void TAVONUtility::InstantiateAudio(fr::World& world, fr::SoundClip& clip, float volume) {
+  fr::AudioSource& source = OneShotSource(world, clip, volume);
+  source.play();
+  world.destroy(source.object(), clip.length());
+}
+
+void TAVONUtility::InstantiateAudioDelay(fr::World& world, fr::SoundClip& clip, float volume,
+                                         float delay) {
+  fr::AudioSource& source = OneShotSource(world, clip, volume);
+  source.play_delayed(delay);
+  world.destroy(source.object(), clip.length() + delay);
+}
+
 std::string TAVONUtility::UniqueGameObjectName(const fr::World& world, const std::string& name) {
   std::string candidate = name;
   for (int n = 1; world.find(candidate); ++n)
@@ -50,6 +85,16 @@ fr::Vec3 TAVONUtility::GridMaker(fr::Vec3 position, float GridSize) {
 
 std::vector<fr::Transform*> TAVONUtility::ArrayToList(const std::vector<fr::Transform*>& array) {
   return {array.begin(), array.end()};
+}
+
+bool TAVONUtility::IsPointerOverUI(fr::World& world) {
+  if (!world.has_ui()) return false;
+  const fr::Input& input = world.input();
+  const fr::Vec2 pointer =
+      input.touch_count() > 0 ? input.touches().front().position : input.mouse_position();
+  std::vector<fr::GameObject*> hits;
+  world.ui().raycast(pointer, hits);
+  return !hits.empty();
 }
 
 void TAVONUtility::OpenURL(fr::World& world, const std::string& url) {

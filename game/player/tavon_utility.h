@@ -12,6 +12,7 @@
 
 namespace fr {
 class Animator;
+class AudioSource;
 class SoundClip;
 class World;
 }  // namespace fr
@@ -29,8 +30,8 @@ class TAVONUtility : public fr::Behaviour {
   static bool AnimationName(const fr::Animator& anim, int layer, const std::string& name);
   static bool AnimationTag(const fr::Animator& anim, int layer, const std::string& tag);
   // Plays clip once on a temporary object under "Audio Parent" that removes itself afterwards.
-  static void InstantiateAudio(fr::World& world, const fr::SoundClip& clip, float volume);
-  static void InstantiateAudioDelay(fr::World& world, const fr::SoundClip& clip, float volume,
+  static void InstantiateAudio(fr::World& world, fr::SoundClip& clip, float volume);
+  static void InstantiateAudioDelay(fr::World& world, fr::SoundClip& clip, float volume,
                                     float delay);
   // name, or name followed by 1, 2, ... (no separator): the first that no object has.
   static std::string UniqueGameObjectName(const fr::World& world, const std::string& name);
@@ -40,6 +41,11 @@ class TAVONUtility : public fr::Behaviour {
   static void OpenURL(fr::World& world, const std::string& url);
   void OpenURLEvent(const std::string& url);
   static void SetLayer(fr::GameObject& obj, const std::string& layer);
+
+ private:
+  // Steps 1 to 4 of a one-shot sound: the uniquely named object under "Audio Parent" and its
+  // source, ready to play.
+  static fr::AudioSource& OneShotSource(fr::World& world, fr::SoundClip& clip, float volume);
 };
 
 }  // namespace game

@@ -1,0 +1,95 @@
+// A small level with the game's player in it: the player template from assets/, a camera looking
+// along +Z and level boxes given as JSON, stepped at the fixed frame time.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/player/ground_ditector.h"
+#include "game/player/player_controller.h"
+#include "platform/animation.h"
+#include "platform/physics.h"
+#include "tests/game/player/player_test_support.h"
+#include "tests/support/test_world.h"
+
+namespace game::test {
+
+// A static box from its lowest corner to its highest, on a layer ("Ground" for ground).
+inline std::string level_box(const std::string& name, fr::Vec3 lo, fr::Vec3 hi,
+                             const std::string& layer = "Default") {
+  const fr::Vec3 c = (lo + hi) * 0.5f;
+  const fr::Vec3 s = hi - lo;
+  auto num = [](float v) { return std::to_string(v); };
+  return R"({"name": ")" + name + R"(", "layer": ")" + layer + R"(", "position": [)" + num(c.x) +
+         ", " + num(c.y) + ", " + num(c.z) + R"(], "scale": [)" + num(s.x) + ", " + num(s.y) +
+         ", " + num(s.z) + R"(], "components": [{"type": "BoxCollider"}]})";
+}
+
+// Presses buttons at the start of the next frame, after the input has been sampled, as a device
+// would.
+struct PressService : fr::Service {
+  std::vector<std::string> presses;
+  void sample_input(fr::World& w) override {
+    for (const std::string& name : presses)
+      w.input().press_virtual_button(name);
+    presses.clear();
+  }
+};
+
+struct PlayerWorld {
+  fr::test::TestWorld w;
+  fr::GameObject* player = nullptr;
+  PlayerController* pc = nullptr;
+  fr::Animator* anim = nullptr;
+  fr::CharacterController* mover = nullptr;
+  GroundDitector* groundD = nullptr;
+  fr::GameObject* camera = nullptr;
+  PressService* presses = nullptr;
+
+  // level: comma-separated objects (level_box). The player stands at start facing +Z; ground
+  // names the object that makes landing smoke.
+  PlayerWorld(const std::string& level, fr::Vec3 start, const std::string& ground = "Ground") {
+    register_types();
+    auto num = [](float v) { return std::to_string(v); };
+    std::string scene =
+        R"({"objects": [)" + level + (level.empty() ? "" : ",") +
+        R"({"name": "Cam", "tag": "MainCamera", "position": [0, 4, -8]},)" +
+        R"({"template": "templates/player.json", "name": "Player", "position": [)" + num(start.x) +
+        ", " + num(start.y) + ", " + num(start.z) + "]" +
+        (ground.empty() ? std::string()
+                        : R"(, "overrides": {"PlayerController.ground": ")" + ground + R"("})") +
+        "}]}";
+    auto service = std::make_unique<PressService>();
+    presses = service.get();
+    w->add_service(std::move(service));
+    w.load(scene);
+    player = w->find("Player");
+    pc = player->get_component<PlayerController>();
+    anim = player->get_component<fr::Animator>();
+    mover = player->get_component<fr::CharacterController>();
+    groundD = player->get_component<GroundDitector>();
+    camera = w->find("Cam");
+  }
+
+  fr::World& world() { return *w; }
+  void step(int frames = 1) { w.step(frames); }
+  fr::Vec3 position() const { return player->transform().position(); }
+  template <class T>
+  T& pcState(std::string_view name) {
+    return state<T>(*pc, name);
+  }
+  // Holds the stick at (x, y) from now on.
+  void stick(float x, float y) {
+    w->input().set_virtual_axis("Horizontal", x);
+    w->input().set_virtual_axis("Vertical", y);
+  }
+  // Presses the button in the next frame.
+  void press(const std::string& button) { presses->presses.push_back(button); }
+  bool fallState() const {
+    return anim->current_state(1).is_name("Fall_InPlace") ||
+           anim->next_state(1).is_name("Fall_InPlace");
+  }
+};
+
+}  // namespace game::test
