@@ -35,7 +35,7 @@ struct RectSpec {
 class UiTest : public ::testing::Test {
  protected:
   UiTest() {
-    ui = &install_ui(*w);
+    ui = &w->ui();
     auto f = std::make_unique<InputFeeder>();
     feeder = f.get();
     w->add_service(std::move(f));
