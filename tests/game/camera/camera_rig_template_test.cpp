@@ -6,6 +6,7 @@
 #include "game/camera/minimap_camera.h"
 #include "game/camera/player_camera.h"
 #include "game/camera/player_camera_fix.h"
+#include "game/game_types.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "tests/game/camera/camera_test_support.h"
@@ -123,3 +124,21 @@ TEST_F(RigTemplate, OverlayBarsFaderAndMinimapArePlacedAndWired) {
 
 }  // namespace
 }  // namespace game
+
+TEST(CityCamera, TheRigFollowsThePlayerThroughTheCity) {
+  fr::register_game_types();
+  fr::test::TestWorld w;
+  w->scene_loader(*w, "city");
+  w.run_for(2);
+  fr::GameObject* rig = w->find("CameraRig");
+  ASSERT_NE(rig, nullptr);
+  ASSERT_NE(w->main_camera(), nullptr);
+  EXPECT_TRUE(w->main_camera()->transform().is_child_of(rig->transform()));
+  EXPECT_EQ(w->find_all_with_tag("MainCamera").size(), 1u);
+  const fr::Vec3 player = w->find("Player")->transform().position();
+  const float distance = fr::distance(w->main_camera()->transform().position(), player);
+  EXPECT_GT(distance, 1);
+  EXPECT_LT(distance, 5);
+  EXPECT_EQ(w->find("MinimapCamera")->transform().position(), player + fr::Vec3(0, 50, 0));
+  EXPECT_NE(w->find_path("CameraOverlay/Minimap"), nullptr);
+}
