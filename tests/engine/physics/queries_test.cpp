@@ -74,6 +74,23 @@ TEST(PhysicsQueries, RayCastAllListsEveryBoxNearestFirst) {
   EXPECT_TRUE(hits.empty());
 }
 
+TEST(PhysicsQueries, RaysOntoOneFaceMeasureExactlyTheSameDistance) {
+  // Two rays either side of a turned box's centre line, as a probe's side rays are.
+  PhysicsWorld w;
+  GameObject& b = w.box("Block", Vec3(0.3f, 1, 2.7f), Vec3(6, 2, 3));
+  b.transform().set_euler_angles(Vec3(0, 30, 0));
+  Vec3 right = b.transform().right();
+  for (float offset : {0.25f, 0.5f, 1.3f}) {
+    RaycastHit left, right_hit;
+    Vec3 top(0.3f, 7.2f, 2.7f);
+    ASSERT_TRUE(w.physics().raycast(top - right * offset, Vec3(0, -1, 0), left, 10));
+    ASSERT_TRUE(w.physics().raycast(top + right * offset, Vec3(0, -1, 0), right_hit, 10));
+    EXPECT_EQ(left.distance, right_hit.distance) << offset;
+    EXPECT_NEAR(left.distance, 5.2f, 1e-5f);
+    EXPECT_NEAR(left.normal.y, 1, 1e-6f);
+  }
+}
+
 TEST(PhysicsQueries, AMaskLeavesItsMissingLayersOut) {
   struct Case {
     const char* label;

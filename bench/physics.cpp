@@ -1,0 +1,266 @@
+// Physics queries and the character mover. Each query runs against scenes of 200 and 1,000
+// static boxes twice: through fr::Physics, and as the same call on a plain Bullet collision
+// world holding the same boxes, so the wrapper's overhead reads as the ratio of the two times.
+// Heap allocations are counted per query: the global operator new and Bullet's own allocator.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include <btBulletCollisionCommon.h>
+
+#include "engine/physics/install.h"
+#include "platform/physics.h"
+#include "platform/world.h"
+
+// GCC sees the replaced operator delete free() what new-expressions allocated and cannot tell
+// that the replaced operator new got it from malloc().
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+std::atomic<long long> g_allocations{0};
+
+void* counted_alloc(size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size ? size : 1);
+}
+void counted_free(void* p) {
+  std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+namespace {
+
+using fr::Vec3;
+
+constexpr float kCastLength = 20;
+constexpr float kSphereRadius = 0.3f;
+constexpr float kOverlapRadius = 1;
+constexpr int kQueries = 1024;
+
+btVector3 bt(Vec3 v) {
+  return btVector3(v.x, v.y, v.z);
+}
+
+struct Query {
+  Vec3 origin, direction;
+};
+
+// The same boxes in our world and in a plain Bullet collision world.
+struct Boxes {
+  fr::World world;
+  fr::Physics* physics = nullptr;
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btCollisionWorld raw{&dispatcher, &broadphase, &config};
+  std::vector<std::unique_ptr<btBoxShape>> shapes;
+  std::vector<std::unique_ptr<btCollisionObject>> objects;
+  std::vector<Query> queries;
+
+  explicit Boxes(int count) {
+    fr::install_physics(world);
+    physics = &world.physics();
+    fr::Random random(42);
+    for (int i = 0; i < count; ++i) {
+      Vec3 p(random.range(-50.0f, 50.0f), random.range(0.0f, 4.0f), random.range(-50.0f, 50.0f));
+      Vec3 size(random.range(0.5f, 3.0f), random.range(0.5f, 3.0f), random.range(0.5f, 3.0f));
+      fr::Quat q = fr::euler(Vec3(0, random.range(0.0f, 360.0f), 0));
+      fr::GameObject& o = world.create_object("Box");
+      o.transform().set_pose(p, q);
+      o.add_component<fr::BoxCollider>().set_size(size);
+
+      auto shape = std::make_unique<btBoxShape>(bt(size * 0.5f));
+      shape->setMargin(0.005f);
+      auto object = std::make_unique<btCollisionObject>();
+      object->setCollisionShape(shape.get());
+      object->setWorldTransform(btTransform(btQuaternion(q.x, q.y, q.z, q.w), bt(p)));
+      raw.addCollisionObject(object.get());
+      shapes.push_back(std::move(shape));
+      objects.push_back(std::move(object));
+    }
+    raw.updateAabbs();
+    for (int i = 0; i < kQueries; ++i) {
+      Vec3 origin(random.range(-50.0f, 50.0f), random.range(0.5f, 3.0f),
+                  random.range(-50.0f, 50.0f));
+      Vec3 direction = fr::normalized(
+          Vec3(random.range(-1.0f, 1.0f), random.range(-0.3f, 0.1f), random.range(-1.0f, 1.0f)));
+      queries.push_back({origin, direction});
+    }
+    world.step(1.0f / 60);
+  }
+};
+
+void report(benchmark::State& state, long long allocations) {
+  state.counters["allocs_per_query"] = benchmark::Counter(static_cast<double>(allocations) /
+                                                          static_cast<double>(state.iterations()));
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_RayCast(benchmark::State& state) {
+  Boxes boxes(static_cast<int>(state.range(0)));
+  fr::RaycastHit hit;
+  fr::LayerMask mask{~0u};
+  size_t i = 0;
+  long long before = g_allocations.load();
+  for (auto _ : state) {
+    const Query& q = boxes.queries[i++ % kQueries];
+    benchmark::DoNotOptimize(boxes.physics->raycast(q.origin, q.direction, hit, kCastLength, mask));
+  }
+  report(state, g_allocations.load() - before);
+}
+
+void BM_RayCastRawBullet(benchmark::State& state) {
+  Boxes boxes(static_cast<int>(state.range(0)));
+  size_t i = 0;
+  long long before = g_allocations.load();
+  for (auto _ : state) {
+    const Query& q = boxes.queries[i++ % kQueries];
+    btVector3 from = bt(q.origin), to = bt(q.origin + q.direction * kCastLength);
+    btCollisionWorld::ClosestRayResultCallback cb(from, to);
+    boxes.raw.rayTest(from, to, cb);
+    benchmark::DoNotOptimize(cb.hasHit());
+  }
+  report(state, g_allocations.load() - before);
+}
+
+void BM_SphereCast(benchmark::State& state) {
+  Boxes boxes(static_cast<int>(state.range(0)));
+  fr::RaycastHit hit;
+  fr::LayerMask mask{~0u};
+  size_t i = 0;
+  long long before = g_allocations.load();
+  for (auto _ : state) {
+    const Query& q = boxes.queries[i++ % kQueries];
+    benchmark::DoNotOptimize(
+        boxes.physics->sphere_cast(q.origin, kSphereRadius, q.direction, hit, kCastLength, mask));
+  }
+  report(state, g_allocations.load() - before);
+}
+
+void BM_SphereCastRawBullet(benchmark::State& state) {
+  Boxes boxes(static_cast<int>(state.range(0)));
+  btSphereShape sphere(kSphereRadius);
+  size_t i = 0;
+  long long before = g_allocations.load();
+  for (auto _ : state) {
+    const Query& q = boxes.queries[i++ % kQueries];
+    btTransform from(btQuaternion::getIdentity(), bt(q.origin));
+    btTransform to(btQuaternion::getIdentity(), bt(q.origin + q.direction * kCastLength));
+    btCollisionWorld::ClosestConvexResultCallback cb(from.getOrigin(), to.getOrigin());
+    boxes.raw.convexSweepTest(&sphere, from, to, cb, 0);
+    benchmark::DoNotOptimize(cb.hasHit());
+  }
+  report(state, g_allocations.load() - before);
+}
+
+void BM_OverlapSphere(benchmark::State& state) {
+  Boxes boxes(static_cast<int>(state.range(0)));
+  std::vector<fr::Collider*> found;
+  found.reserve(64);
+  fr::LayerMask mask{~0u};
+  size_t i = 0;
+  long long before = g_allocations.load();
+  for (auto _ : state) {
+    const Query& q = boxes.queries[i++ % kQueries];
+    benchmark::DoNotOptimize(boxes.physics->overlap_sphere(q.origin, kOverlapRadius, found, mask));
+  }
+  report(state, g_allocations.load() - before);
+}
+
+struct RawOverlaps : btCollisionWorld::ContactResultCallback {
+  int count = 0;
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                           const btCollisionObjectWrapper*, int, int) override {
+    if (cp.getDistance() <= 0) ++count;
+    return 0;
+  }
+};
+
+void BM_OverlapSphereRawBullet(benchmark::State& state) {
+  Boxes boxes(static_cast<int>(state.range(0)));
+  btSphereShape sphere(kOverlapRadius);
+  btCollisionObject query;
+  query.setCollisionShape(&sphere);
+  size_t i = 0;
+  long long before = g_allocations.load();
+  for (auto _ : state) {
+    const Query& q = boxes.queries[i++ % kQueries];
+    query.setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(q.origin)));
+    RawOverlaps cb;
+    boxes.raw.contactTest(&query, cb);
+    benchmark::DoNotOptimize(cb.count);
+  }
+  report(state, g_allocations.load() - before);
+}
+
+// A walled room with 40 boxes of clutter and the mover walking about in it.
+void BM_MoverMove(benchmark::State& state) {
+  fr::World world;
+  fr::install_physics(world);
+  auto box = [&](Vec3 p, Vec3 size, Vec3 euler) {
+    fr::GameObject& o = world.create_object("Box");
+    o.transform().set_pose(p, fr::euler(euler));
+    o.add_component<fr::BoxCollider>().set_size(size);
+  };
+  box(Vec3(0, -0.5f, 0), Vec3(20, 1, 20), Vec3(0));
+  box(Vec3(0, 2, 10.5f), Vec3(22, 4, 1), Vec3(0));
+  box(Vec3(0, 2, -10.5f), Vec3(22, 4, 1), Vec3(0));
+  box(Vec3(10.5f, 2, 0), Vec3(1, 4, 22), Vec3(0));
+  box(Vec3(-10.5f, 2, 0), Vec3(1, 4, 22), Vec3(0));
+  fr::Random random(7);
+  for (int i = 0; i < 40; ++i) {
+    Vec3 p(random.range(-9.0f, 9.0f), random.range(0.0f, 1.5f), random.range(-9.0f, 9.0f));
+    if (std::abs(p.x) < 3 && std::abs(p.z) < 3) continue;
+    box(p, Vec3(random.range(0.3f, 2.5f), random.range(0.2f, 2.0f), random.range(0.3f, 2.5f)),
+        Vec3(random.range(-20.0f, 20.0f), random.range(0.0f, 360.0f), random.range(-20.0f, 20.0f)));
+  }
+  fr::GameObject& player = world.create_object("Mover");
+  auto& mover = player.add_component<fr::CharacterController>();
+  mover.set_center(Vec3(0, 1, 0));
+  world.step(1.0f / 60);
+  std::vector<Vec3> moves;
+  for (int i = 0; i < kQueries; ++i) {
+    moves.push_back(Vec3(random.range(-0.1f, 0.1f), -0.05f, random.range(-0.1f, 0.1f)));
+  }
+  size_t i = 0;
+  long long before = g_allocations.load();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(mover.move(moves[i++ % kQueries]));
+  report(state, g_allocations.load() - before);
+}
+
+}  // namespace
+
+BENCHMARK(BM_RayCast)->Arg(200)->Arg(1000);
+BENCHMARK(BM_RayCastRawBullet)->Arg(200)->Arg(1000);
+BENCHMARK(BM_SphereCast)->Arg(200)->Arg(1000);
+BENCHMARK(BM_SphereCastRawBullet)->Arg(200)->Arg(1000);
+BENCHMARK(BM_OverlapSphere)->Arg(200)->Arg(1000);
+BENCHMARK(BM_OverlapSphereRawBullet)->Arg(200)->Arg(1000);
+BENCHMARK(BM_MoverMove);
+
+int main(int argc, char** argv) {
+  // Before any Bullet object exists, so that all of Bullet's memory goes through the count.
+  btAlignedAllocSetCustom(counted_alloc, counted_free);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
