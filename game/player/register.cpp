@@ -1,6 +1,5 @@
 #include "game/player/register.h"
 
-#include "game/player/follow_camera.h"
 #include "game/player/ground_checker.h"
 #include "game/player/ground_ditector.h"
 #include "game/player/move_object_in_time.h"
@@ -18,7 +17,6 @@ void register_player_types() {
   fr::register_type<PlayerController>("PlayerController");
   fr::register_type<MoveObjectInTime>("MoveObjectInTime");
   fr::register_type<PlayerEnemyContact>("PlayerEnemyContact");
-  fr::register_type<FollowCamera>("FollowCamera");
   fr::register_type<RemoveAfterParticles>("RemoveAfterParticles");
 }
 
