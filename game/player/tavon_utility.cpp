@@ -29,11 +29,11 @@ int TAVONUtility::RandomInt(fr::World& world, const std::string& key, int min, i
   return result;
 }
 
-bool TAVONUtility::AnimationName(const fr::Animator& anim, int layer, const std::string& name) {
+bool TAVONUtility::AnimationName(const fr::Animator& anim, int layer, std::string_view name) {
   return anim.current_state(layer).is_name(name) || anim.next_state(layer).is_name(name);
 }
 
-bool TAVONUtility::AnimationTag(const fr::Animator& anim, int layer, const std::string& tag) {
+bool TAVONUtility::AnimationTag(const fr::Animator& anim, int layer, std::string_view tag) {
   return anim.current_state(layer).is_tag(tag) || anim.next_state(layer).is_tag(tag);
 }
 

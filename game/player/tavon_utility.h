@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/fields.h"
@@ -27,8 +28,8 @@ class TAVONUtility : public fr::Behaviour {
   // is kept in the settings store. A repeated draw steps up by one, so max itself can come out.
   static int RandomInt(fr::World& world, const std::string& key, int min, int max);
   // The state playing on layer, or the one being cross-faded to, has that name / tag.
-  static bool AnimationName(const fr::Animator& anim, int layer, const std::string& name);
-  static bool AnimationTag(const fr::Animator& anim, int layer, const std::string& tag);
+  static bool AnimationName(const fr::Animator& anim, int layer, std::string_view name);
+  static bool AnimationTag(const fr::Animator& anim, int layer, std::string_view tag);
   // Plays clip once on a temporary object under "Audio Parent" that removes itself afterwards.
   static void InstantiateAudio(fr::World& world, fr::SoundClip& clip, float volume);
   static void InstantiateAudioDelay(fr::World& world, fr::SoundClip& clip, float volume,
