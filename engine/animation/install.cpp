@@ -1,12 +1,14 @@
 #include "engine/animation/install.h"
 
 #include "engine/animation/animation_system.h"
+#include "engine/animation/animator_watch.h"
 
 namespace fr {
 
 void register_animation_types() {
   register_type<Animator>("Animator");
   register_type<Mannequin>("Mannequin");
+  register_animator_watch();
 }
 
 void install_animation(World& world) {
