@@ -245,6 +245,37 @@ void BM_MoverMove(benchmark::State& state) {
   report(state, g_allocations.load() - before);
 }
 
+// One physics step of the 1,000-box scene with 20 crates resting on a floor and the mover
+// standing in a trigger volume: simulation, pose write-back and trigger stays.
+void BM_PhysicsStep(benchmark::State& state) {
+  Boxes boxes(1000);
+  fr::World& world = boxes.world;
+  fr::GameObject& floor = world.create_object("Floor");
+  floor.transform().set_position(Vec3(0, -60.5f, 0));
+  floor.add_component<fr::BoxCollider>().set_size(Vec3(100, 1, 100));
+  for (int i = 0; i < 20; ++i) {
+    fr::GameObject& crate = world.create_object("Crate");
+    crate.transform().set_position(
+        Vec3(static_cast<float>(i % 5) * 2, -59.5f, static_cast<float>(i / 5) * 2));
+    crate.add_component<fr::BoxCollider>();
+    crate.add_component<fr::Rigidbody>();
+  }
+  fr::GameObject& volume = world.create_object("Volume");
+  volume.transform().set_position(Vec3(20, -59, 20));
+  auto& box = volume.add_component<fr::BoxCollider>();
+  box.set_size(Vec3(4, 2, 4));
+  box.set_trigger(true);
+  fr::GameObject& player = world.create_object("Mover");
+  player.transform().set_position(Vec3(20, -60, 20));
+  player.add_component<fr::CharacterController>().set_center(Vec3(0, 1, 0));
+  for (int i = 0; i < 300; ++i)
+    world.step(1.0f / 50);  // everything settles
+  long long before = g_allocations.load();
+  for (auto _ : state)
+    world.step(1.0f / 50);
+  report(state, g_allocations.load() - before);
+}
+
 }  // namespace
 
 BENCHMARK(BM_RayCast)->Arg(200)->Arg(1000);
@@ -254,6 +285,7 @@ BENCHMARK(BM_SphereCastRawBullet)->Arg(200)->Arg(1000);
 BENCHMARK(BM_OverlapSphere)->Arg(200)->Arg(1000);
 BENCHMARK(BM_OverlapSphereRawBullet)->Arg(200)->Arg(1000);
 BENCHMARK(BM_MoverMove);
+BENCHMARK(BM_PhysicsStep);
 
 int main(int argc, char** argv) {
   // Before any Bullet object exists, so that all of Bullet's memory goes through the count.

@@ -152,12 +152,12 @@ TEST(CharacterMover, StopsUnderACeilingAndReportsIt) {
   EXPECT_NEAR(capsule_bottom(m) + m.height(), 2.5f - m.skin_width(), 0.01f);
 }
 
-// Whether the capsule of m overlaps any other collider by more than a millimetre.
+// Whether the capsule of m overlaps any other collider by more than a tenth of a millimetre.
 bool buried(PhysicsWorld& w, CharacterController& m, std::vector<Collider*>& found) {
   Vec3 c = m.transform().position() + m.center();
   float half = m.height() * 0.5f - m.radius();
-  w.physics().overlap_capsule(c - Vec3(0, half, 0), c + Vec3(0, half, 0), m.radius() - 0.001f,
-                              found, LayerMask{~0u});
+  w.physics().overlap_capsule(c - Vec3(0, half, 0), c + Vec3(0, half, 0), m.radius() - 1e-4f, found,
+                              LayerMask{~0u});
   for (Collider* other : found) {
     if (other != &m) return true;
   }
