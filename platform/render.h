@@ -379,7 +379,12 @@ struct RenderStats {
   int draw_calls = 0;  // every draw command, with shadows, effects and UI
   int instances = 0;   // mesh instances drawn in the cameras' views
   int cameras = 0;
-  double cpu_ms = 0;  // time spent preparing and submitting the frame
+  double plan_ms = 0;  // working out the frame: culling, batching, instance data
+  // The drawing thread's CPU time for the whole of drawing (the plan, then handing it to the
+  // graphics driver, with whatever work the driver does on this thread), and the wall time of
+  // the same, which also holds any wait for the driver.
+  double cpu_ms = 0;
+  double wall_ms = 0;
 };
 
 // The drawing service, as world.renderer().

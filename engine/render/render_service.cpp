@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 namespace fr {
 
@@ -15,15 +16,30 @@ void RenderService::set_resolution(int width, int height, bool) {
   fixed_resolution_ = Resolution{std::clamp(width, 16, 8192), std::clamp(height, 16, 8192)};
 }
 
+namespace {
+
+double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+}  // namespace
+
 void RenderService::draw(World& world) {
-  const auto start = std::chrono::steady_clock::now();
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  const double cpu_start = thread_cpu_ms();
   planner_.build(world, registry_, quality_, resolution(), plan_);
+  const auto planned = Clock::now();
   const int calls = submit(world, plan_);
-  const auto end = std::chrono::steady_clock::now();
+  const auto end = Clock::now();
   stats_.draw_calls = calls;
   stats_.instances = plan_.scene_instances();
   stats_.cameras = static_cast<int>(plan_.view_count);
-  stats_.cpu_ms = std::chrono::duration<double, std::milli>(end - start).count();
+  stats_.plan_ms = std::chrono::duration<double, std::milli>(planned - start).count();
+  stats_.cpu_ms = thread_cpu_ms() - cpu_start;
+  stats_.wall_ms = std::chrono::duration<double, std::milli>(end - start).count();
 }
 
 void RenderService::adopt_existing(World& world) {

@@ -13,6 +13,13 @@
 #include "platform/log.h"
 #include "platform/render.h"
 
+// Read by the leak checker of sanitizer builds (tests, the sanitized game): libdbus, which SDL's
+// video starts for the screensaver and input methods, keeps one buffer it never frees.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
+
 namespace fr {
 namespace {
 

@@ -35,7 +35,7 @@ void main() {
   v_normal = mat3(i_n0, i_n1, i_n2) * a_normal;
   v_uv = a_uv * u_tex_st.xy + u_tex_st.zw;
   v_mesh_uv = a_uv;
-  v_color = a_color;
+  v_color = vec4(pow(a_color.rgb, vec3(2.2)), a_color.a);  // tints are sRGB; light is linear
   gl_Position = u_view_proj * vec4(v_world, 1.0);
 }
 )";
@@ -58,6 +58,7 @@ uniform float u_gloss;
 uniform float u_alpha_scale;
 uniform float u_slice;
 uniform sampler2D u_main_tex;
+uniform int u_has_texture;
 uniform sampler2DShadow u_shadow_map;
 uniform mat4 u_shadow_matrices[4];
 uniform int u_shadow_mode;
@@ -101,11 +102,11 @@ float sunlit(vec3 n) {
   if (u_shadow_mode == 1) {
     lit = texture(u_shadow_map, p);
   } else {
-    lit = 0.0;
-    for (int y = -1; y <= 1; ++y)
-      for (int x = -1; x <= 1; ++x)
-        lit += texture(u_shadow_map, p + vec3(vec2(x, y) * u_shadow_texel, 0.0));
-    lit /= 9.0;
+    // Four filtered taps, each already a 2 x 2 comparison: a soft edge about three texels wide.
+    vec2 d = vec2(u_shadow_texel * 0.75);
+    lit = texture(u_shadow_map, p + vec3(-d.x, -d.y, 0.0)) + texture(u_shadow_map, p + vec3(d.x, -d.y, 0.0)) +
+          texture(u_shadow_map, p + vec3(-d.x, d.y, 0.0)) + texture(u_shadow_map, p + vec3(d.x, d.y, 0.0));
+    lit *= 0.25;
   }
   // Shadows fade out over the last tenth of their distance instead of ending at a line.
   lit = mix(lit, 1.0, smoothstep(u_shadow_distance * 0.9, u_shadow_distance, depth));
@@ -113,8 +114,11 @@ float sunlit(vec3 n) {
 }
 
 void main() {
-  vec4 tex = texture(u_main_tex, v_uv);
-  vec4 base = vec4(to_linear(tex.rgb), tex.a) * u_color * vec4(to_linear(v_color.rgb), v_color.a);
+  vec4 base = u_color * v_color;
+  if (u_has_texture != 0) {
+    vec4 tex = texture(u_main_tex, v_uv);
+    base *= vec4(to_linear(tex.rgb), tex.a);
+  }
 #ifdef GRAFFITI
   // The picture appears as the slice amount falls from 10 to 0.001: noise cells above the
   // threshold show, the rest is cut away, with a bright rim at the cutting edge.
