@@ -114,8 +114,8 @@ class RoutineEnd : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(RoutineEnd, EndsWithItsOwner) {
   test::TestWorld w;
-  GameObject& o = w->create_object("o");
-  auto& s = o.add_component<Script>();
+  auto& s = w->create_object("o").add_component<Script>();
+  Ref<Script> alive(&s);
   s.body = forever;
   w.step(3);
   ASSERT_EQ(s.log.size(), 2u);
@@ -124,7 +124,7 @@ TEST_P(RoutineEnd, EndsWithItsOwner) {
   w.step(3);
   EXPECT_EQ(w->routines().count(), 0u);
   // Destroyed behaviours are freed at the end of the frame: only look at the log while alive.
-  if (o.alive()) {
+  if (alive) {
     EXPECT_EQ(s.log.size(), before);
   }
 }
