@@ -241,6 +241,56 @@ TEST_F(GlScene, AMipMapLimitOfOneSamplesTheTextureAtHalfSize) {
   EXPECT_NEAR(half_hi, 128, 3);
 }
 
+TEST_F(GlScene, TransparencyAndTheGraffitiDissolveShowTheSurfaceByDegrees) {
+  // The share of the box's pixels that differ from the picture without the box.
+  const Vec2 centre = pixel_of({0, 1.5f, 0});
+  auto shown = [&](const Picture& with, const Picture& without) {
+    int differ = 0, n = 0;
+    for (int y = static_cast<int>(centre.y) - 15; y <= static_cast<int>(centre.y) + 15; ++y) {
+      for (int x = static_cast<int>(centre.x) - 5; x <= static_cast<int>(centre.x) + 5; ++x, ++n) {
+        if (std::abs(with.brightness(x, y) - without.brightness(x, y)) > 8) ++differ;
+      }
+    }
+    return static_cast<float>(differ) / static_cast<float>(n);
+  };
+  MeshRenderer* box = w.find("Box")->get_component<MeshRenderer>();
+  box->set_enabled(false);
+  const Picture empty = draw();
+  box->set_enabled(true);
+  EXPECT_GT(shown(draw(), empty), 0.95f);
+
+  struct Case {
+    const char* shader;
+    const char* property;
+    float value;
+    float lo, hi;
+  };
+  const Case cases[] = {
+      {"standard", "_Transparency", 100, 0, 0},    {"standard", "_Transparency", 50, 0.95f, 1},
+      {"standard", "_Transparency", 0, 0.95f, 1},  {"graffiti", "_SliceAmount", 10, 0, 0},
+      {"graffiti", "_SliceAmount", 5, 0.1f, 0.9f}, {"graffiti", "_SliceAmount", 0.001f, 0.95f, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.property) + " " + std::to_string(c.value));
+    ASSERT_TRUE(box_material.set_shader(c.shader));
+    box_material.set_float(c.property, c.value);
+    const float share = shown(draw(), empty);
+    EXPECT_GE(share, c.lo);
+    EXPECT_LE(share, c.hi);
+  }
+  // Half transparent lies between the empty picture and the opaque box.
+  box_material.set_shader("standard");
+  box_material.set_float("_Transparency", 0);
+  const Picture opaque = draw();
+  box_material.set_float("_Transparency", 50);
+  const Picture half = draw();
+  const int cx = static_cast<int>(centre.x), cy = static_cast<int>(centre.y);
+  const float a = opaque.mean(cx, cy), b = half.mean(cx, cy), e = empty.mean(cx, cy);
+  EXPECT_GT(std::abs(b - a), 5);
+  EXPECT_GT(std::abs(b - e), 5);
+  EXPECT_LT(std::abs(b - (a + e) / 2), std::abs(a - e) * 0.35f);
+}
+
 TEST_F(GlScene, TheScreenshotIsThePictureAsAPng) {
   draw();
   testing_support::TempDir dir;
