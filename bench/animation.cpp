@@ -3,42 +3,15 @@
 // (a counting global operator new).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "bench/alloc_counter.h"
 #include "engine/animation/animation_system.h"
 #include "engine/runtime/runtime.h"
+#include "game/game_types.h"
 #include "platform/animation.h"
 #include "platform/world.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-// The replacement operators pair malloc with free; GCC cannot see that through inlining.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  return operator new(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -51,6 +24,7 @@ struct Crowd {
   explicit Crowd(int count) {
     fr::RuntimeOptions options;
     options.data_dir = "-";
+    fr::register_game_types();  // the player's controller names the game's hooks
     world = fr::make_world(options);
     system = fr::anim::system_of(*world);
     fr::AnimatorController& c = world->animation().controller("anim/player.json");
@@ -104,9 +78,9 @@ void BM_PlayerAnimationUpdate(benchmark::State& state) {
   long long allocations = 0;
   long long updates = 0;
   for (auto _ : state) {
-    long long before = g_allocations.load(std::memory_order_relaxed);
+    long long before = fr::bench::allocations();
     crowd.update();
-    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    allocations += fr::bench::allocations() - before;
     ++updates;
   }
   state.SetItemsProcessed(state.iterations() * count);  // characters per second

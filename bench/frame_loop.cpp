@@ -2,28 +2,8 @@
 // 1,000 routines that wait one frame, and the heap allocations of that steady state.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "bench/alloc_counter.h"
 #include "engine/runtime/runtime.h"
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -54,11 +34,13 @@ void BM_FrameLoop(benchmark::State& state) {
     g.add_component<Empty>();
     g.add_component<Ticker>();
   }
-  for (int i = 0; i < 10; ++i) world->step(1.0f / 60.0f);  // starts, list growth
-  long before = g_allocations.load();
-  for (auto _ : state) world->step(1.0f / 60.0f);
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+  for (int i = 0; i < 10; ++i)
+    world->step(1.0f / 60.0f);  // starts, list growth
+  long long before = fr::bench::allocations();
+  for (auto _ : state)
+    world->step(1.0f / 60.0f);
+  state.counters["allocs_per_frame"] = static_cast<double>(fr::bench::allocations() - before) /
+                                       static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FrameLoop)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

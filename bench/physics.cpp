@@ -4,45 +4,22 @@
 // Heap allocations are counted per query: the global operator new and Bullet's own allocator.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include <btBulletCollisionCommon.h>
 
+#include "bench/alloc_counter.h"
 #include "engine/physics/install.h"
 #include "platform/physics.h"
 #include "platform/world.h"
 
-// GCC sees the replaced operator delete free() what new-expressions allocated and cannot tell
-// that the replaced operator new got it from malloc().
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace {
-std::atomic<long long> g_allocations{0};
-
-void* counted_alloc(size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
 void counted_free(void* p) {
   std::free(p);
 }
 }  // namespace
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -117,18 +94,18 @@ void BM_RayCast(benchmark::State& state) {
   fr::RaycastHit hit;
   fr::LayerMask mask{~0u};
   size_t i = 0;
-  long long before = g_allocations.load();
+  long long before = fr::bench::allocations();
   for (auto _ : state) {
     const Query& q = boxes.queries[i++ % kQueries];
     benchmark::DoNotOptimize(boxes.physics->raycast(q.origin, q.direction, hit, kCastLength, mask));
   }
-  report(state, g_allocations.load() - before);
+  report(state, fr::bench::allocations() - before);
 }
 
 void BM_RayCastRawBullet(benchmark::State& state) {
   Boxes boxes(static_cast<int>(state.range(0)));
   size_t i = 0;
-  long long before = g_allocations.load();
+  long long before = fr::bench::allocations();
   for (auto _ : state) {
     const Query& q = boxes.queries[i++ % kQueries];
     btVector3 from = bt(q.origin), to = bt(q.origin + q.direction * kCastLength);
@@ -136,7 +113,7 @@ void BM_RayCastRawBullet(benchmark::State& state) {
     boxes.raw.rayTest(from, to, cb);
     benchmark::DoNotOptimize(cb.hasHit());
   }
-  report(state, g_allocations.load() - before);
+  report(state, fr::bench::allocations() - before);
 }
 
 void BM_SphereCast(benchmark::State& state) {
@@ -144,20 +121,20 @@ void BM_SphereCast(benchmark::State& state) {
   fr::RaycastHit hit;
   fr::LayerMask mask{~0u};
   size_t i = 0;
-  long long before = g_allocations.load();
+  long long before = fr::bench::allocations();
   for (auto _ : state) {
     const Query& q = boxes.queries[i++ % kQueries];
     benchmark::DoNotOptimize(
         boxes.physics->sphere_cast(q.origin, kSphereRadius, q.direction, hit, kCastLength, mask));
   }
-  report(state, g_allocations.load() - before);
+  report(state, fr::bench::allocations() - before);
 }
 
 void BM_SphereCastRawBullet(benchmark::State& state) {
   Boxes boxes(static_cast<int>(state.range(0)));
   btSphereShape sphere(kSphereRadius);
   size_t i = 0;
-  long long before = g_allocations.load();
+  long long before = fr::bench::allocations();
   for (auto _ : state) {
     const Query& q = boxes.queries[i++ % kQueries];
     btTransform from(btQuaternion::getIdentity(), bt(q.origin));
@@ -166,7 +143,7 @@ void BM_SphereCastRawBullet(benchmark::State& state) {
     boxes.raw.convexSweepTest(&sphere, from, to, cb, 0);
     benchmark::DoNotOptimize(cb.hasHit());
   }
-  report(state, g_allocations.load() - before);
+  report(state, fr::bench::allocations() - before);
 }
 
 void BM_OverlapSphere(benchmark::State& state) {
@@ -175,12 +152,12 @@ void BM_OverlapSphere(benchmark::State& state) {
   found.reserve(64);
   fr::LayerMask mask{~0u};
   size_t i = 0;
-  long long before = g_allocations.load();
+  long long before = fr::bench::allocations();
   for (auto _ : state) {
     const Query& q = boxes.queries[i++ % kQueries];
     benchmark::DoNotOptimize(boxes.physics->overlap_sphere(q.origin, kOverlapRadius, found, mask));
   }
-  report(state, g_allocations.load() - before);
+  report(state, fr::bench::allocations() - before);
 }
 
 struct RawOverlaps : btCollisionWorld::ContactResultCallback {
@@ -198,7 +175,7 @@ void BM_OverlapSphereRawBullet(benchmark::State& state) {
   btCollisionObject query;
   query.setCollisionShape(&sphere);
   size_t i = 0;
-  long long before = g_allocations.load();
+  long long before = fr::bench::allocations();
   for (auto _ : state) {
     const Query& q = boxes.queries[i++ % kQueries];
     query.setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(q.origin)));
@@ -206,7 +183,7 @@ void BM_OverlapSphereRawBullet(benchmark::State& state) {
     boxes.raw.contactTest(&query, cb);
     benchmark::DoNotOptimize(cb.count);
   }
-  report(state, g_allocations.load() - before);
+  report(state, fr::bench::allocations() - before);
 }
 
 // A walled room with 40 boxes of clutter and the mover walking about in it.
@@ -239,10 +216,10 @@ void BM_MoverMove(benchmark::State& state) {
     moves.push_back(Vec3(random.range(-0.1f, 0.1f), -0.05f, random.range(-0.1f, 0.1f)));
   }
   size_t i = 0;
-  long long before = g_allocations.load();
+  long long before = fr::bench::allocations();
   for (auto _ : state)
     benchmark::DoNotOptimize(mover.move(moves[i++ % kQueries]));
-  report(state, g_allocations.load() - before);
+  report(state, fr::bench::allocations() - before);
 }
 
 // One physics step of the 1,000-box scene with 20 crates resting on a floor and the mover
@@ -270,10 +247,10 @@ void BM_PhysicsStep(benchmark::State& state) {
   player.add_component<fr::CharacterController>().set_center(Vec3(0, 1, 0));
   for (int i = 0; i < 300; ++i)
     world.step(1.0f / 50);  // everything settles
-  long long before = g_allocations.load();
+  long long before = fr::bench::allocations();
   for (auto _ : state)
     world.step(1.0f / 50);
-  report(state, g_allocations.load() - before);
+  report(state, fr::bench::allocations() - before);
 }
 
 }  // namespace
@@ -289,7 +266,7 @@ BENCHMARK(BM_PhysicsStep);
 
 int main(int argc, char** argv) {
   // Before any Bullet object exists, so that all of Bullet's memory goes through the count.
-  btAlignedAllocSetCustom(counted_alloc, counted_free);
+  btAlignedAllocSetCustom(fr::bench::counted_malloc, counted_free);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
