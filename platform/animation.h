@@ -198,4 +198,14 @@ class Animation {
   virtual AnimatorController& load_controller(const std::string& path, std::string_view json) = 0;
 };
 
+// Hook types known to every world: the game registers its hooks here once at start-up, as it
+// does its component types, so that any world can load a controller that names them. A world's
+// own registrations (Animation::register_hook) come first.
+void add_global_hook_type(HookType type);
+const HookType* find_global_hook_type(std::string_view name);
+template <class T>
+void register_hook(std::string name) {
+  add_global_hook_type(hook_type_of<T>(std::move(name)));
+}
+
 }  // namespace fr

@@ -17,6 +17,15 @@ AnimationSystem::AnimationSystem(World& world) : world_(world) {
   });
 }
 
+namespace {
+
+std::vector<std::unique_ptr<HookType>>& global_hooks() {
+  static std::vector<std::unique_ptr<HookType>> hooks;
+  return hooks;
+}
+
+}  // namespace
+
 AnimationSystem* system_of(World& world) {
   return world.has_animation() ? static_cast<AnimationSystem*>(&world.animation()) : nullptr;
 }
@@ -35,7 +44,7 @@ const HookType* AnimationSystem::find_hook_type(std::string_view name) const {
   for (const auto& h : hooks_) {
     if (h->name == name) return h.get();
   }
-  return nullptr;
+  return find_global_hook_type(name);
 }
 
 std::unique_ptr<AnimatorController> AnimationSystem::parse(const std::string& path,
@@ -105,3 +114,24 @@ void AnimationSystem::animation_update(World& world) {
 }
 
 }  // namespace fr::anim
+
+namespace fr {
+
+void add_global_hook_type(HookType type) {
+  for (auto& h : anim::global_hooks()) {
+    if (h->name == type.name) {
+      *h = std::move(type);
+      return;
+    }
+  }
+  anim::global_hooks().push_back(std::make_unique<HookType>(std::move(type)));
+}
+
+const HookType* find_global_hook_type(std::string_view name) {
+  for (const auto& h : anim::global_hooks()) {
+    if (h->name == name) return h.get();
+  }
+  return nullptr;
+}
+
+}  // namespace fr

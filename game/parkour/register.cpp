@@ -8,10 +8,7 @@ namespace game {
 
 void register_parkour_types() {
   fr::register_type<ParkourInfo>("ParkourInfo");
-}
-
-void register_parkour_hooks(fr::Animation& animation) {
-  animation.register_hook<ParkourFix>("ParkourFix");
+  fr::register_hook<ParkourFix>("ParkourFix");
 }
 
 }  // namespace game

@@ -35,7 +35,6 @@ struct ParkourWorld {
   ParkourWorld() {
     if (!w->has_animation()) fr::install_animation(*w);
     register_parkour_types();
-    register_parkour_hooks(w->animation());
   }
 
   // A static box between two corners, on the Default layer.

@@ -1,0 +1,84 @@
+// The real game on the city block, headless, with scripted input: the player starts on the 3 m
+// drop deck, walks, sprints along it, runs off its end and lands in the street.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "tests/engine/temp_dir.h"
+
+namespace game {
+namespace {
+
+// Where the deck's run starts: its far end, facing its drop at z = -2.
+constexpr float kDeckStart[3] = {19.5f, 3, -14};
+
+TEST(CityScenario, RunOffTheDropDeckFallsAndLandsInTheStreet) {
+  fr::testing_support::TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  // The city as it ships, with the player placed on the deck.
+  std::ifstream cityFile(std::string(FREERUN_SOURCE_DIR) + "/assets/scenes/city.json");
+  nlohmann::json city = nlohmann::json::parse(cityFile);
+  bool placed = false;
+  for (nlohmann::json& o : city["objects"]) {
+    if (o.value("name", "") == "Player") {
+      o["position"] = {kDeckStart[0], kDeckStart[1], kDeckStart[2]};
+      placed = true;
+    }
+  }
+  ASSERT_TRUE(placed) << "the city has no Player";
+  std::ofstream(dir.file("city.json")) << city.dump();
+
+  const std::string trace = dir.file("trace.jsonl");
+  const std::string cmd =
+      "cd " + std::string(FREERUN_SOURCE_DIR) + " && " + FREERUN_BINARY +
+      " --headless --scene-file " + dir.file("city.json") + " --frames 480 --data-dir " +
+      dir.file("data") + " --input tests/data/player/city_run_off_drop_deck.json --trace " + trace +
+      " --watch Player:transform.position Player:animator.1.current Player:animator.1.next"
+      " Player:PlayerController.lastHeight Player:PlayerController.currentHeight"
+      " Player:GroundDitector.isGrounded >" +
+      dir.file("out.txt") + " 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << fr::read_text_file(dir.file("out.txt")).value_or("");
+
+  std::ifstream in(trace);
+  std::vector<nlohmann::json> frames;
+  for (std::string line; std::getline(in, line);)
+    frames.push_back(nlohmann::json::parse(line)["values"]);
+  ASSERT_EQ(frames.size(), 480u);
+
+  auto state = [](const nlohmann::json& v) {
+    return v.is_string()                         ? v.get<std::string>()
+           : v.is_object() && v.contains("name") ? v["name"].get<std::string>()
+                                                 : std::string();
+  };
+  int fallFrame = -1, landFrame = -1;
+  float lowest = 1e9f, highest = -1e9f;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const nlohmann::json& f = frames[i];
+    const std::string current = state(f["Player:animator.1.current"]);
+    const std::string next = state(f["Player:animator.1.next"]);
+    if (fallFrame < 0 && (current == "Fall_InPlace" || next == "Fall_InPlace")) fallFrame = int(i);
+    const bool landing = current == "Fall_Land" || next == "Fall_Land" || current == "HardLand" ||
+                         next == "HardLand";
+    if (fallFrame >= 0 && landFrame < 0 && landing) landFrame = int(i);
+    const float y = f["Player:transform.position"][1].get<float>();
+    highest = std::max(highest, y);
+    if (fallFrame >= 0) lowest = std::min(lowest, y);
+  }
+  ASSERT_GE(fallFrame, 0) << "no fall state on layer 1";
+  ASSERT_GT(landFrame, fallFrame) << "no landing state after the fall";
+  EXPECT_NEAR(highest, 3, 0.02f) << "started on the deck";
+  EXPECT_GT(lowest, -0.05f) << "never below the street";
+  const nlohmann::json& end = frames.back();
+  EXPECT_NEAR(end["Player:PlayerController.lastHeight"].get<float>(), 3, 0.1f);
+  EXPECT_TRUE(end["Player:GroundDitector.isGrounded"].get<bool>());
+  EXPECT_NEAR(end["Player:transform.position"][1].get<float>(), 0, 0.02f);
+  EXPECT_GT(end["Player:transform.position"][2].get<float>(), -2) << "beyond the deck's edge";
+}
+
+}  // namespace
+}  // namespace game
