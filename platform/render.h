@@ -123,6 +123,7 @@ class Material {
   Texture* main_texture() const { return main_texture_; }
   void set_main_texture(Texture* texture);  // an asset or a texture someone else keeps alive
   void set_main_texture(std::shared_ptr<Texture> texture);  // kept alive while set
+  void set_main_texture(std::nullptr_t) { set_main_texture(static_cast<Texture*>(nullptr)); }
   Vec2 main_texture_offset() const { return main_texture_offset_; }
   void set_main_texture_offset(Vec2 offset) { main_texture_offset_ = offset; }
   Vec2 main_texture_scale() const { return main_texture_scale_; }

@@ -86,7 +86,7 @@ TEST(Material, KeepsATextureMadeInCodeAliveWhileItIsSet) {
   }
   ASSERT_FALSE(watch.expired());
   EXPECT_EQ(m.main_texture(), watch.lock().get());
-  m.set_main_texture(static_cast<Texture*>(nullptr));
+  m.set_main_texture(nullptr);
   EXPECT_TRUE(watch.expired());
 }
 
