@@ -27,6 +27,10 @@ std::atomic<long> g_allocations{0};
 
 }  // namespace
 
+// The replacements below pair malloc with free; once inlined, GCC only sees free() meet memory
+// from operator new and warns.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t n) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(n ? n : 1)) return p;
