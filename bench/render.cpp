@@ -13,44 +13,12 @@
 // FREERUN_BENCH_SCREENSHOT=file.png saves the last frame drawn.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 
+#include "bench/alloc_counter.h"
 #include "engine/render/install.h"
 #include "engine/runtime/runtime.h"
 #include "platform/render.h"
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-}  // namespace
-
-// The replacements below pair malloc with free; once inlined, GCC only sees free() meet memory
-// from operator new and warns.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-  return operator new(n);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -148,7 +116,7 @@ void BM_RenderFrame(benchmark::State& state, bool window, bool effects) {
     w.step(1.0f / 60.0f);
 
   double plan_ms = 0, cpu_ms = 0, wall_ms = 0;
-  const long before = g_allocations.load();
+  const long long before = fr::bench::allocations();
   for (auto _ : state) {
     w.step(1.0f / 60.0f);
     const fr::RenderStats& s = w.renderer().stats();
@@ -162,7 +130,8 @@ void BM_RenderFrame(benchmark::State& state, bool window, bool effects) {
   state.counters["draw_wall_ms"] = wall_ms / frames;
   state.counters["draw_calls"] = w.renderer().stats().draw_calls;
   state.counters["instances"] = w.renderer().stats().instances;
-  state.counters["allocs_per_frame"] = static_cast<double>(g_allocations.load() - before) / frames;
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(fr::bench::allocations() - before) / frames;
   if (const char* shot = std::getenv("FREERUN_BENCH_SCREENSHOT"); shot && window) {
     fr::save_screenshot(w, shot);
   }

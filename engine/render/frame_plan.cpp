@@ -118,8 +118,13 @@ void FramePlanner::build(World& world, RenderRegistry& registry, const QualitySe
     }
   }
   if (!screen_camera) screen_camera = fallback;
-  std::stable_sort(texture_cameras_.begin(), texture_cameras_.end(),
-                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  // Few cameras: an insertion sort keeps equal depths in order without std::stable_sort's
+  // temporary buffer, so the frame allocates nothing.
+  for (size_t i = 1; i < texture_cameras_.size(); ++i) {
+    for (size_t j = i; j > 0 && texture_cameras_[j - 1]->depth > texture_cameras_[j]->depth; --j) {
+      std::swap(texture_cameras_[j - 1], texture_cameras_[j]);
+    }
+  }
 
   auto next_view = [&](const Camera& c, Resolution size) -> ViewPlan& {
     if (plan.view_count == plan.views.size()) plan.views.emplace_back();
@@ -194,8 +199,10 @@ void FramePlanner::plan_view(RenderRegistry& registry, ViewPlan& view, FramePlan
   }
   std::sort(opaque_.begin(), opaque_.end(),
             [](const Item& a, const Item& b) { return a.key < b.key; });
-  std::stable_sort(transparent_.begin(), transparent_.end(),
-                   [](const Item& a, const Item& b) { return a.depth > b.depth; });
+  // Far to near; equal depths keep their registry order.
+  std::sort(transparent_.begin(), transparent_.end(), [](const Item& a, const Item& b) {
+    return a.depth != b.depth ? a.depth > b.depth : a.entry < b.entry;
+  });
   emit(opaque_, view.opaque, registry, plan, false);
   emit(transparent_, view.transparent, registry, plan, false);
   plan_particles(registry, view, plan);
