@@ -1,0 +1,266 @@
+// The real game on the city's parkour route, headless, with scripted input: the player jogs at
+// each obstacle and presses "Jump" once it stands against it, or sprints the whole route with
+// sprint parkour and no button. The route's boxes come from the city scene itself.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/files.h"
+#include "platform/math.h"
+#include "tests/engine/temp_dir.h"
+
+namespace game {
+namespace {
+
+using nlohmann::json;
+
+struct Box {
+  fr::Vec3 min, max;
+  // Strictly inside, with a little room for a figure standing on or against a face.
+  bool Holds(fr::Vec3 p) const {
+    constexpr float kRoom = 0.02f;
+    return p.x > min.x + kRoom && p.x < max.x - kRoom && p.y > min.y + kRoom &&
+           p.y < max.y - kRoom && p.z > min.z + kRoom && p.z < max.z - kRoom;
+  }
+};
+
+fr::Vec3 Vec(const json& v) {
+  return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+}
+
+json ReadJson(const std::string& path) {
+  std::ifstream in(path);
+  return json::parse(in);
+}
+
+// The route's obstacles by name, from the city scene (unrotated boxes whose scale is their size).
+std::map<std::string, Box> RouteBoxes(const json& city) {
+  std::map<std::string, Box> boxes;
+  for (const json& root : city["objects"]) {
+    for (const json& group : root.value("children", json::array())) {
+      if (group.value("name", "") != "ParkourRoute") continue;
+      for (const json& o : group["children"]) {
+        const fr::Vec3 c = Vec(o["position"]), half = Vec(o["scale"]) * 0.5f;
+        boxes[o["name"].get<std::string>()] = {c - half, c + half};
+      }
+    }
+  }
+  return boxes;
+}
+
+struct Frame {
+  fr::Vec3 position;
+  std::string probe, request, current, next;
+};
+
+struct Outing {
+  fr::Vec3 start;
+  int frames;
+  std::optional<float> jumpAt;
+  bool sprintParkour = false;
+};
+
+class CityRoute : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    city = ReadJson(std::string(FREERUN_SOURCE_DIR) + "/assets/scenes/city.json");
+    boxes = RouteBoxes(city);
+    ASSERT_EQ(boxes.size(), 6u) << "the city has no complete parkour route";
+  }
+
+  // The city with the player placed at the run's start; returns the trace, one entry per frame.
+  std::vector<Frame> Play(const Outing& run) {
+    json scene = city;
+    for (json& o : scene["objects"]) {
+      if (o.value("name", "") != "Player") continue;
+      o["position"] = {run.start.x, run.start.y, run.start.z};
+      if (run.sprintParkour) o["overrides"]["PlayerController.runParkour"] = true;
+    }
+    std::ofstream(dir.file("scene.json")) << scene.dump();
+    json events = json::array({{{"t", 0.0}, {"axis", "Vertical"}, {"value", 1.0}}});
+    if (run.jumpAt) events.push_back({{"t", *run.jumpAt}, {"press", "Jump"}});
+    if (run.sprintParkour) events.push_back({{"t", 0.0}, {"hold", "Run"}});
+    std::ofstream(dir.file("input.json")) << json{{"events", events}}.dump();
+
+    const std::string trace = dir.file("trace.jsonl");
+    const std::string cmd =
+        "cd '" + std::string(FREERUN_SOURCE_DIR) + "' && '" + FREERUN_BINARY +
+        "' --headless --seed 1 --frames " + std::to_string(run.frames) + " --scene-file '" +
+        dir.file("scene.json") + "' --data-dir '" + dir.file("data") + "' --input '" +
+        dir.file("input.json") + "' --trace '" + trace +
+        "' --watch Player:transform.position Player:ParkourInfo.state"
+        " Player:PlayerController.pStateTemp Player:animator.1.current Player:animator.1.next"
+        " > '" +
+        dir.file("out.txt") + "' 2>&1";
+    std::vector<Frame> frames;
+    if (std::system(cmd.c_str()) != 0) {
+      ADD_FAILURE() << fr::read_text_file(dir.file("out.txt")).value_or("freerun failed");
+      return frames;
+    }
+    std::ifstream in(trace);
+    auto name = [](const json& v) { return v.is_string() ? v.get<std::string>() : std::string(); };
+    for (std::string line; std::getline(in, line);) {
+      const json v = json::parse(line)["values"];
+      frames.push_back({Vec(v["Player:transform.position"]), name(v["Player:ParkourInfo.state"]),
+                        name(v["Player:PlayerController.pStateTemp"]),
+                        name(v["Player:animator.1.current"]), name(v["Player:animator.1.next"])});
+    }
+    EXPECT_EQ(static_cast<int>(frames.size()), run.frames);
+    return frames;
+  }
+
+  // Feet and head of the figure stay out of every obstacle of the route in every frame.
+  void ExpectNeverInside(const std::vector<Frame>& frames) {
+    for (size_t i = 0; i < frames.size(); ++i) {
+      for (const auto& [name, box] : boxes) {
+        for (float up : {0.05f, 0.9f, 1.7f}) {
+          EXPECT_FALSE(box.Holds(frames[i].position + fr::Vec3(0, up, 0)))
+              << "frame " << i << ": inside " << name << " at height " << up;
+        }
+      }
+    }
+  }
+
+  json city;
+  std::map<std::string, Box> boxes;
+  fr::testing_support::TempDir dir;
+};
+
+// The player stands in the route's lane, 2 m before an obstacle's face, and jogs into it.
+constexpr float kLane = 2.15f;
+constexpr float kJump = 1.6f;  // by then the jog has brought it against the face
+
+bool Played(const std::vector<Frame>& frames, const std::string& prefix) {
+  for (const Frame& f : frames) {
+    if (f.current.starts_with(prefix) || f.next.starts_with(prefix)) return true;
+  }
+  return false;
+}
+
+// Where the player stands once the action layer is back at rest after the move.
+fr::Vec3 AfterMove(const std::vector<Frame>& frames, const std::string& prefix) {
+  bool moving = false;
+  for (const Frame& f : frames) {
+    if (f.current.starts_with(prefix) || f.next.starts_with(prefix)) moving = true;
+    if (moving && f.current == "Null" && f.next.empty()) return f.position;
+  }
+  ADD_FAILURE() << prefix << " never ended";
+  return frames.empty() ? fr::vec3::zero : frames.back().position;
+}
+
+// The state DoParkour received with the press: the first change of the request after it.
+std::string Requested(const std::vector<Frame>& frames) {
+  const size_t press = static_cast<size_t>(kJump * 60) - 1;
+  for (size_t i = press; i < frames.size(); ++i) {
+    if (frames[i].request != frames[press - 1].request) return frames[i].request;
+  }
+  return frames.empty() ? std::string() : frames.back().request;
+}
+
+TEST_F(CityRoute, StepsOntoTheBox) {
+  const Box& box = boxes["StepBox"];
+  const auto frames = Play({{kLane, 3, box.min.z - 2}, 240, kJump});
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(Requested(frames), "step");
+  EXPECT_TRUE(Played(frames, "StepUp_"));
+  const fr::Vec3 end = AfterMove(frames, "StepUp_");
+  EXPECT_NEAR(end.y, box.max.y, 0.1f) << "on the box";
+  EXPECT_GT(end.z, box.min.z);
+  ExpectNeverInside(frames);
+}
+
+TEST_F(CityRoute, SlidesAcrossTheTable) {
+  const Box& box = boxes["SlideTable"];
+  const auto frames = Play({{kLane, 3, box.min.z - 2}, 200, kJump});
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(Requested(frames), "slide");
+  const fr::Vec3 end = frames.back().position;
+  if (Played(frames, "Slide_")) {
+    EXPECT_GT(end.z, box.max.z + 0.3f) << "past the table";
+  } else {
+    // The fifth slide variant plays no animation: the hold alone leaves the player before it.
+    EXPECT_LT(end.z, box.min.z);
+  }
+  EXPECT_NEAR(end.y, 3, 0.1f);
+  ExpectNeverInside(frames);
+}
+
+TEST_F(CityRoute, ClimbsOverTheWall) {
+  const Box& box = boxes["ClimbOverWall"];
+  const auto frames = Play({{kLane, 3, box.min.z - 2}, 200, kJump});
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(Requested(frames), "climbOver");
+  EXPECT_TRUE(Played(frames, "ClimbOver"));
+  const fr::Vec3 end = frames.back().position;
+  EXPECT_GT(end.z, box.max.z + 0.3f) << "past the wall";
+  EXPECT_NEAR(end.y, 3, 0.1f);
+  ExpectNeverInside(frames);
+}
+
+TEST_F(CityRoute, ClimbsOntoTheBlock) {
+  const Box& box = boxes["ClimbBlock"];
+  const auto frames = Play({{kLane, 3, box.min.z - 2}, 240, kJump});
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(Requested(frames), "climb");
+  EXPECT_TRUE(Played(frames, "Climb_"));
+  const fr::Vec3 end = AfterMove(frames, "Climb_");
+  EXPECT_NEAR(end.y, box.max.y, 0.1f) << "on the block";
+  EXPECT_GT(end.z, box.min.z + 0.3f);
+  ExpectNeverInside(frames);
+}
+
+TEST_F(CityRoute, DivesOffTheRoofEdge) {
+  const Box& roof = boxes["ClimbBlock"];
+  const Box& parapet = boxes["RoofParapet"];
+  const auto frames = Play({{kLane, roof.max.y, parapet.min.z - 2}, 300, kJump});
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(Requested(frames), "none");
+  EXPECT_TRUE(Played(frames, "SuperFall"));
+  const fr::Vec3 end = frames.back().position;
+  EXPECT_NEAR(end.y, 0, 0.1f) << "down in the street";
+  EXPECT_GT(end.z, roof.max.z + 0.3f);
+  ExpectNeverInside(frames);
+}
+
+TEST_F(CityRoute, VaultVerdictLeavesThePlayerAtTheBarrier) {
+  const Box& box = boxes["VaultBarrier"];
+  const auto frames = Play({{kLane, 0, box.min.z - 2}, 200, kJump});
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(Requested(frames), "vault");
+  // No vault move exists: the player stays in front of the barrier.
+  for (const char* move : {"Climb", "StepUp_", "Slide_"})
+    EXPECT_FALSE(Played(frames, move));
+  const fr::Vec3 end = frames.back().position;
+  EXPECT_LT(end.z, box.min.z);
+  EXPECT_GT(end.z, box.min.z - 0.5f);
+  ExpectNeverInside(frames);
+}
+
+TEST_F(CityRoute, SprintParkourRunsTheRouteWithoutAButton) {
+  const auto frames = Play({{kLane, 3, boxes["StepBox"].min.z - 2}, 480, std::nullopt, true});
+  ASSERT_FALSE(frames.empty());
+  std::vector<std::string> moves;
+  for (const Frame& f : frames) {
+    if (f.request != "none" && !f.request.empty() && (moves.empty() || moves.back() != f.request)) {
+      moves.push_back(f.request);
+    }
+  }
+  EXPECT_EQ(moves, (std::vector<std::string>{"step", "slide", "climbOver", "climb"}));
+  // Sprint parkour never makes a plain jump: the parapet holds the player on the roof.
+  const Box& roof = boxes["ClimbBlock"];
+  const fr::Vec3 end = frames.back().position;
+  EXPECT_NEAR(end.y, roof.max.y, 0.1f);
+  EXPECT_GT(end.z, roof.min.z + 0.3f);
+  EXPECT_LT(end.z, boxes["RoofParapet"].min.z);
+  ExpectNeverInside(frames);
+}
+
+}  // namespace
+}  // namespace game
