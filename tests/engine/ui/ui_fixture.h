@@ -16,14 +16,6 @@
 
 namespace fr::test {
 
-// Feeds input at the start of a frame, after the frame has opened the input.
-struct InputFeeder : Service {
-  std::function<void(Input&)> feed;
-  void sample_input(World& world) override {
-    if (feed) feed(world.input());
-  }
-};
-
 struct RectSpec {
   Vec2 anchor_min{0.5f, 0.5f};
   Vec2 anchor_max{0.5f, 0.5f};
@@ -36,9 +28,6 @@ class UiTest : public ::testing::Test {
  protected:
   UiTest() {
     ui = &w->ui();
-    auto f = std::make_unique<InputFeeder>();
-    feeder = f.get();
-    w->add_service(std::move(f));
     w->input().set_screen_size({1920, 1080});
     canvas = &w->create_object("Canvas");
     canvas->add_component<Canvas>();
@@ -60,9 +49,8 @@ class UiTest : public ::testing::Test {
 
   // One frame with this input fed at its start.
   void frame(std::function<void(Input&)> feed = {}) {
-    feeder->feed = std::move(feed);
+    if (feed) w.feed(std::move(feed));
     w.step();
-    feeder->feed = {};
   }
   std::vector<GameObject*> under(Vec2 p) {
     std::vector<GameObject*> out;
@@ -72,7 +60,6 @@ class UiTest : public ::testing::Test {
 
   TestWorld w;
   Ui* ui = nullptr;
-  InputFeeder* feeder = nullptr;
   GameObject* canvas = nullptr;
 };
 

@@ -15,7 +15,7 @@
 namespace game {
 namespace {
 
-using camera_test::state;
+using fr::test::field;
 
 // A stand-in player at the origin facing +Z, a building `wall` behind it (its face that far
 // behind the player's back; none when 0), and the three camera templates wired to it.
@@ -55,9 +55,9 @@ TEST_F(RigTemplate, HangsBehindThePlayersShoulderAtHeadHeight) {
   w.run_for(3);
   PlayerCamera* cam = camera();
   EXPECT_EQ(w->main_camera(), w->find("Main Camera"));
-  EXPECT_EQ(state<fr::Ref<fr::Camera>>(*cam, "cam").get(),
+  EXPECT_EQ(field<fr::Ref<fr::Camera>>(*cam, "cam").get(),
             w->find("Main Camera")->get_component<fr::Camera>());
-  EXPECT_NE(state<fr::Ref<fr::Animator>>(*cam, "camAnim").get(), nullptr);
+  EXPECT_NE(field<fr::Ref<fr::Animator>>(*cam, "camAnim").get(), nullptr);
   const fr::Vec3 p = view().position();
   EXPECT_GT(p.x, 0.2f);  // over the right shoulder
   EXPECT_LT(p.x, 1.5f);

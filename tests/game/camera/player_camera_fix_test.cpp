@@ -11,7 +11,7 @@
 namespace game {
 namespace {
 
-using camera_test::state;
+using fr::test::field;
 
 // A pivot at the origin looking along +Z; the camera hangs behind it along -Z, so obstacles are
 // walls whose near face lies some distance down -Z.
@@ -132,13 +132,13 @@ TEST_F(FixFixture, LayersOutsideTheMaskAreNotObstacles) {
 TEST_F(FixFixture, PivotInsideAWallProbesWithAThinRayFromFurtherForward) {
   using Ray = PlayerCameraFix::Ray;
   w.step();
-  EXPECT_NEAR(state<Ray>(*fix, "m_Ray").origin.z, fix->sphereCastRadius, 1e-5);
+  EXPECT_NEAR(field<Ray>(*fix, "m_Ray").origin.z, fix->sphereCastRadius, 1e-5);
   // A slab the pivot sits in (a ray from inside it does not see it) and a wall behind it.
   w.load(R"({"objects": [{"name": "Slab", "components": [
     {"type": "BoxCollider", "size": [6, 6, 0.6]}]}]})");
   w.load(Wall("Wall", 2.5f));
   w.run_for(1);
-  const Ray ray = state<Ray>(*fix, "m_Ray");
+  const Ray ray = field<Ray>(*fix, "m_Ray");
   EXPECT_NEAR(ray.origin.z, 2 * fix->sphereCastRadius, 1e-5);
   EXPECT_NEAR(ray.direction.z, -1, 1e-5);
   EXPECT_TRUE(fix->protecting());

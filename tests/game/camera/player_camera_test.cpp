@@ -18,23 +18,15 @@
 namespace game {
 namespace {
 
-using camera_test::state;
+using fr::test::field;
 using fr::test::kDt;
 
-// Feeds input at the start of every frame, after the frame has opened the input (mouse movement,
-// touch deltas and key presses only last one frame).
-struct Feeder : fr::Service {
-  std::function<void(fr::Input&)> feed;
-  void sample_input(fr::World& world) override {
-    if (feed) feed(world.input());
-  }
-};
+// The fixture's feeder: feeds input at the start of every frame, after the frame has opened the
+// input (mouse movement, touch deltas and key presses only last one frame).
+using Feeder = fr::test::InputFeeder;
 
 Feeder& AddFeeder(fr::World& world) {
-  auto feeder = std::make_unique<Feeder>();
-  Feeder& f = *feeder;
-  world.add_service(std::move(feeder));
-  return f;
+  return *world.find_service<Feeder>();
 }
 
 // Walks the player's character mover at a fixed velocity.
@@ -134,20 +126,20 @@ struct CameraFixture : ::testing::Test {
     ASSERT_GT(startSmooth(), 25);
   }
 
-  float startSmooth() { return state<float>(*camera, "startSmooth"); }
-  float fovOffset() { return state<float>(*camera, "fov"); }
-  float smooth2() { return state<float>(*camera, "smooth2"); }
-  fr::Vec3 smoothOffset() { return state<fr::Vec3>(*camera, "smoothOffset"); }
-  fr::Vec3 currentRotation() { return state<fr::Vec3>(*camera, "currentRotation"); }
+  float startSmooth() { return field<float>(*camera, "startSmooth"); }
+  float fovOffset() { return field<float>(*camera, "fov"); }
+  float smooth2() { return field<float>(*camera, "smooth2"); }
+  fr::Vec3 smoothOffset() { return field<fr::Vec3>(*camera, "smoothOffset"); }
+  fr::Vec3 currentRotation() { return field<fr::Vec3>(*camera, "currentRotation"); }
   fr::GameObject* currentTarget() {
-    return state<fr::Ref<fr::GameObject>>(*camera, "currentTarget").get();
+    return field<fr::Ref<fr::GameObject>>(*camera, "currentTarget").get();
   }
   fr::CanvasGroup* fader() { return w->find("Fader")->get_component<fr::CanvasGroup>(); }
   fr::Vec2 bar(const char* name) {
     return w->find(name)->get_component<fr::UiRect>()->anchored_position;
   }
   void MouseEveryFrame(fr::Vec2 pixels) {
-    feeder->feed = [pixels](fr::Input& in) { in.add_mouse_delta(pixels); };
+    feeder->every_frame = [pixels](fr::Input& in) { in.add_mouse_delta(pixels); };
   }
 };
 
@@ -160,9 +152,9 @@ bool Near(fr::Vec3 a, fr::Vec3 b, float eps = 1e-4f) {
 TEST_F(CameraFixture, FindsItsPartsWhenFirstEnabled) {
   Load(R"(, "contraollable": false)");
   w.step();
-  EXPECT_EQ(state<fr::Ref<fr::Camera>>(*camera, "cam").get(), view);
-  EXPECT_EQ(state<fr::Ref<PlayerCameraFix>>(*camera, "fix").get(), fix);
-  EXPECT_EQ(state<fr::Ref<fr::Animator>>(*camera, "camAnim").get(), camAnim);
+  EXPECT_EQ(field<fr::Ref<fr::Camera>>(*camera, "cam").get(), view);
+  EXPECT_EQ(field<fr::Ref<PlayerCameraFix>>(*camera, "fix").get(), fix);
+  EXPECT_EQ(field<fr::Ref<fr::Animator>>(*camera, "camAnim").get(), camAnim);
   EXPECT_EQ(currentTarget(), w->find("Player"));
   EXPECT_TRUE(camera->contraollable);
 }
@@ -224,7 +216,7 @@ TEST_F(CameraFixture, OnlyTouchesRightOfTheMiddleColumnTurnTheCamera) {
     world.run_for(1);
     ASSERT_EQ(world->input().screen_size().x, 1280);
     int frame = 0;
-    f.feed = [&](fr::Input& in) {
+    f.every_frame = [&](fr::Input& in) {
       in.touch_event(3, frame == 0 ? fr::TouchPhase::began : fr::TouchPhase::moved,
                      c.start + c.step * static_cast<float>(frame));
       ++frame;
@@ -239,7 +231,7 @@ TEST_F(CameraFixture, TwoFingersOnTheRightHalfBothTurnIt) {
   w->app().mobile = true;
   Settle();
   int frame = 0;
-  feeder->feed = [&](fr::Input& in) {
+  feeder->every_frame = [&](fr::Input& in) {
     const auto phase = frame == 0 ? fr::TouchPhase::began : fr::TouchPhase::moved;
     const float f = static_cast<float>(frame);
     in.touch_event(1, phase, fr::Vec2(900 + 10 * f, 200));
@@ -261,7 +253,7 @@ TEST_F(CameraFixture, MouseTurnsTheCameraOnDesktopOnly) {
     auto* cam = world->find("CameraRig")->get_component<PlayerCamera>();
     auto& f = AddFeeder(*world);
     world.run_for(1);
-    f.feed = [](fr::Input& in) { in.add_mouse_delta(fr::Vec2(30, 10)); };  // axes 3 and 1
+    f.every_frame = [](fr::Input& in) { in.add_mouse_delta(fr::Vec2(30, 10)); };  // axes 3 and 1
     world.step(3);
     EXPECT_FLOAT_EQ(cam->yaw, mobile ? 0 : 3 * 3 * 10.0f);
     EXPECT_FLOAT_EQ(cam->pitch, mobile ? 0 : 3 * -1 * 10.0f);
@@ -271,7 +263,7 @@ TEST_F(CameraFixture, MouseTurnsTheCameraOnDesktopOnly) {
 TEST_F(CameraFixture, TouchesDoNotTurnTheCameraOnDesktop) {
   Settle();
   int frame = 0;
-  feeder->feed = [&](fr::Input& in) {
+  feeder->every_frame = [&](fr::Input& in) {
     in.touch_event(1, frame == 0 ? fr::TouchPhase::began : fr::TouchPhase::moved,
                    fr::Vec2(900 + 10.0f * static_cast<float>(frame), 200));
     ++frame;
@@ -304,7 +296,7 @@ TEST_F(CameraFixture, YawIsNeverWrapped) {
   MouseEveryFrame({100, 0});  // 100 degrees a frame
   w.step(20);
   EXPECT_FLOAT_EQ(camera->yaw, 2000);
-  feeder->feed = nullptr;
+  feeder->every_frame = nullptr;
   w.run_for(3);
   EXPECT_NEAR(currentRotation().y, 2000, 1e-2);
   // 2000 = 5 x 360 + 200
@@ -331,11 +323,11 @@ TEST_F(CameraFixture, InputIsIgnoredWhileDeadGlidingOrNotControllable) {
     if (why == Why::not_controllable) cam->contraollable = false;
     cam->yaw = 90;  // where earlier input left it
     cam->pitch = 10;
-    f.feed = [](fr::Input& in) { in.add_mouse_delta(fr::Vec2(50, 50)); };
+    f.every_frame = [](fr::Input& in) { in.add_mouse_delta(fr::Vec2(50, 50)); };
     p->transform().set_position(fr::Vec3(3, 0, 5));
     for (int i = 0; i < 12; ++i) {
       if (why == Why::glide) {
-        ASSERT_LE(state<float>(*cam, "startSmooth"), 25);
+        ASSERT_LE(field<float>(*cam, "startSmooth"), 25);
       }
       world.step();
     }
@@ -343,16 +335,16 @@ TEST_F(CameraFixture, InputIsIgnoredWhileDeadGlidingOrNotControllable) {
     EXPECT_EQ(cam->pitch, 10);
     world.run_for(2);
     if (why == Why::glide) {
-      ASSERT_GT(state<float>(*cam, "startSmooth"), 25);
+      ASSERT_GT(field<float>(*cam, "startSmooth"), 25);
       EXPECT_NE(cam->yaw, 90);  // the glide is over: the mouse turns it now
       continue;
     }
     // The rig still turns towards the last pitch and yaw and follows the player.
     EXPECT_EQ(cam->yaw, 90);
     const fr::Transform& t = world->find("CameraRig")->transform();
-    EXPECT_NEAR(state<fr::Vec3>(*cam, "currentRotation").y, 90, 1e-2);
-    EXPECT_NEAR(state<fr::Vec3>(*cam, "currentRotation").x, 10, 1e-2);
-    const fr::Vec3 o = state<fr::Vec3>(*cam, "smoothOffset");
+    EXPECT_NEAR(field<fr::Vec3>(*cam, "currentRotation").y, 90, 1e-2);
+    EXPECT_NEAR(field<fr::Vec3>(*cam, "currentRotation").x, 10, 1e-2);
+    const fr::Vec3 o = field<fr::Vec3>(*cam, "smoothOffset");
     const fr::Vec3 wanted = fr::Vec3(3, 0, 5) - t.forward() * o.z + t.right() * o.x +
                             fr::vec3::up * o.y + t.forward() * 0.3f;
     EXPECT_TRUE(Near(t.position(), wanted, 1e-3f));
@@ -378,16 +370,16 @@ TEST_F(CameraFixture, NumberKeyOneLocksAndFreesTheCursorOnDesktop) {
   Settle();
   fr::Input& in = w->input();
   ASSERT_FALSE(in.cursor_locked);
-  feeder->feed = [](fr::Input& i) { i.press_key("Alpha1"); };
+  feeder->every_frame = [](fr::Input& i) { i.press_key("Alpha1"); };
   w.step();
-  feeder->feed = nullptr;
+  feeder->every_frame = nullptr;
   w.step();
   EXPECT_TRUE(in.cursor_locked);
   EXPECT_FALSE(in.cursor_visible);
   EXPECT_TRUE(camera->lockCursor);
-  feeder->feed = [](fr::Input& i) { i.press_key("Alpha1"); };
+  feeder->every_frame = [](fr::Input& i) { i.press_key("Alpha1"); };
   w.step();
-  feeder->feed = nullptr;
+  feeder->every_frame = nullptr;
   w.step();
   EXPECT_FALSE(in.cursor_locked);
   EXPECT_TRUE(in.cursor_visible);
@@ -397,7 +389,7 @@ TEST_F(CameraFixture, NumberKeyOneLocksAndFreesTheCursorOnDesktop) {
 TEST_F(CameraFixture, NumberKeyOneDoesNothingOnMobile) {
   w->app().mobile = true;
   Settle();
-  feeder->feed = [](fr::Input& i) { i.press_key("Alpha1"); };
+  feeder->every_frame = [](fr::Input& i) { i.press_key("Alpha1"); };
   w.step(2);
   EXPECT_FALSE(w->input().cursor_locked);
   EXPECT_FALSE(camera->lockCursor);

@@ -12,7 +12,7 @@
 namespace game {
 namespace {
 
-using test::state;
+using fr::test::field;
 
 fr::GameObject& add_box(fr::World& w, const std::string& name, fr::Vec3 center, fr::Vec3 size,
                         fr::Vec3 euler = {0, 0, 0}, const std::string& layer = "Default") {
@@ -46,9 +46,9 @@ TEST(GroundDitector, LedgeBelowTheSphereButWithinTheBackupRay) {
   w.step();
   EXPECT_TRUE(g.isGrounded);
   EXPECT_FALSE(g.hitTransform);
-  EXPECT_FALSE(state<bool>(g, "dw"));
-  EXPECT_TRUE(state<bool>(g, "fw"));
-  EXPECT_EQ(state<fr::Color>(g, "col"), (fr::Color{1, 0, 0, 1}));
+  EXPECT_FALSE(field<bool>(g, "dw"));
+  EXPECT_TRUE(field<bool>(g, "fw"));
+  EXPECT_EQ(field<fr::Color>(g, "col"), (fr::Color{1, 0, 0, 1}));
 }
 
 TEST(GroundDitector, SurfaceBesideTheRayCaughtBySphereOnly) {
@@ -60,8 +60,8 @@ TEST(GroundDitector, SurfaceBesideTheRayCaughtBySphereOnly) {
   w.step();
   EXPECT_TRUE(g.isGrounded);
   EXPECT_EQ(g.hitTransform, &edge);
-  EXPECT_TRUE(state<bool>(g, "dw"));
-  EXPECT_FALSE(state<bool>(g, "fw"));
+  EXPECT_TRUE(field<bool>(g, "dw"));
+  EXPECT_FALSE(field<bool>(g, "fw"));
 }
 
 TEST(GroundDitector, NothingBelowIsAirborne) {
@@ -72,7 +72,7 @@ TEST(GroundDitector, NothingBelowIsAirborne) {
   w.step();
   EXPECT_FALSE(g.isGrounded);
   EXPECT_FALSE(g.hitTransform);
-  EXPECT_EQ(state<fr::Color>(g, "col"), (fr::Color{0, 0, 1, 1}));
+  EXPECT_EQ(field<fr::Color>(g, "col"), (fr::Color{0, 0, 1, 1}));
 }
 
 TEST(GroundDitector, OtherLayersAreNotGround) {

@@ -9,7 +9,7 @@
 namespace game {
 namespace {
 
-using test::state;
+using fr::test::field;
 
 struct MoverFixture : ::testing::Test {
   fr::test::TestWorld w;
@@ -22,8 +22,8 @@ struct MoverFixture : ::testing::Test {
     w.step();  // first enabled
   }
   fr::Vec3 pos() const { return obj->transform().position(); }
-  bool moving() { return state<bool>(*mover, "move"); }
-  bool rotating() { return state<bool>(*mover, "rotate"); }
+  bool moving() { return field<bool>(*mover, "move"); }
+  bool rotating() { return field<bool>(*mover, "rotate"); }
 };
 
 TEST_F(MoverFixture, ZeroDurationArrivesInTheFirstFrame) {
@@ -112,7 +112,7 @@ TEST(MoveObjectInTime, OrderGivenBeforeFirstEnabledEndsInPlace) {
   mover.SetDestination({9, 9, 9}, 1);
   w.step(2);
   EXPECT_EQ(obj.transform().position(), fr::Vec3(1, 1, 1));
-  EXPECT_FALSE(state<bool>(mover, "move"));
+  EXPECT_FALSE(field<bool>(mover, "move"));
 }
 
 }  // namespace

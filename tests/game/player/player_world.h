@@ -26,17 +26,6 @@ inline std::string level_box(const std::string& name, fr::Vec3 lo, fr::Vec3 hi,
          ", " + num(s.z) + R"(], "components": [{"type": "BoxCollider"}]})";
 }
 
-// Presses buttons at the start of the next frame, after the input has been sampled, as a device
-// would.
-struct PressService : fr::Service {
-  std::vector<std::string> presses;
-  void sample_input(fr::World& w) override {
-    for (const std::string& name : presses)
-      w.input().press_virtual_button(name);
-    presses.clear();
-  }
-};
-
 struct PlayerWorld {
   fr::test::TestWorld w;
   fr::GameObject* player = nullptr;
@@ -45,7 +34,6 @@ struct PlayerWorld {
   fr::CharacterController* mover = nullptr;
   GroundDitector* groundD = nullptr;
   fr::GameObject* camera = nullptr;
-  PressService* presses = nullptr;
 
   // level: comma-separated objects (level_box). The player stands at start facing +Z; ground
   // names the object that makes landing smoke.
@@ -60,9 +48,6 @@ struct PlayerWorld {
         (ground.empty() ? std::string()
                         : R"(, "overrides": {"PlayerController.ground": ")" + ground + R"("})") +
         "}]}";
-    auto service = std::make_unique<PressService>();
-    presses = service.get();
-    w->add_service(std::move(service));
     w.load(scene);
     player = w->find("Player");
     pc = player->get_component<PlayerController>();
@@ -77,7 +62,7 @@ struct PlayerWorld {
   fr::Vec3 position() const { return player->transform().position(); }
   template <class T>
   T& pcState(std::string_view name) {
-    return state<T>(*pc, name);
+    return fr::test::field<T>(*pc, name);
   }
   // Holds the stick at (x, y) from now on.
   void stick(float x, float y) {
@@ -85,7 +70,7 @@ struct PlayerWorld {
     w->input().set_virtual_axis("Vertical", y);
   }
   // Presses the button in the next frame.
-  void press(const std::string& button) { presses->presses.push_back(button); }
+  void press(const std::string& button) { w.press(button); }
   bool fallState() const {
     return anim->current_state(1).is_name("Fall_InPlace") ||
            anim->next_state(1).is_name("Fall_InPlace");
