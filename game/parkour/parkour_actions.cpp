@@ -48,9 +48,10 @@ void PlayerController::DoParkour(fr::Vec3 point, fr::Vec3 normal,
   } else {
     anim->cross_fade(anim->get_bool("sprint") ? "Run_Jump" : "Jog_Jump", 0.04f);
   }
+  // The horizontal drive is scaled by the air speed factor and the take-off speed set outright;
+  // written without dividing by jumpVel.x, so a zero factor cannot turn the speed into NaN.
   playerSpeed = jumpVel.x;
-  moveDir.y = jumpVel.y / jumpVel.x;
-  moveDir *= jumpVel.x;
+  moveDir = {moveDir.x * jumpVel.x, jumpVel.y, moveDir.z * jumpVel.x};
   isJumping = true;
 }
 

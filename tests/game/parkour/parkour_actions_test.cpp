@@ -169,6 +169,16 @@ TEST(ParkourActions, PlainJumpAndDive) {
   }
 }
 
+TEST(ParkourActions, JumpWithAZeroAirSpeedFactorKeepsAFiniteTakeOff) {
+  PlayerRig rig;
+  rig.pc->jumpVel = {0, 4};
+  rig.Field<fr::Vec3>("moveDir") = {0.3f, 0, 0.4f};
+  rig.anim->set_float("moveY", 1);
+  rig.pc->DoParkour(fr::vec3::zero, fr::vec3::zero, State::none);
+  ASSERT_TRUE(rig.pc->isJumping);
+  EXPECT_EQ(rig.Field<fr::Vec3>("moveDir"), fr::Vec3(0, 4, 0));
+}
+
 // Frame by frame record of a move, taken after each frame.
 struct Sample {
   double time;
