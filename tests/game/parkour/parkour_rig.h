@@ -9,6 +9,7 @@
 #include "game/player/ground_ditector.h"
 #include "game/player/player_controller.h"
 #include "game/player/register.h"
+#include "platform/animation.h"
 #include "tests/game/parkour/parkour_test_support.h"
 
 namespace game::test {

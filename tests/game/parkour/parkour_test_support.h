@@ -1,41 +1,23 @@
-// Helpers for the parkour tests: a world with physics and animation, boxes for fixture geometry,
-// and access to a behaviour's run-time state through its declared fields (the trace's names).
+// Helpers for the parkour tests: a world with the parkour types, boxes for fixture geometry, and
+// the shared access to a behaviour's run-time state through its declared fields.
 #pragma once
 
 #include <string>
-#include <string_view>
 
-#include <gtest/gtest.h>
-
-#include "engine/animation/install.h"
 #include "game/parkour/parkour_info.h"
 #include "game/parkour/register.h"
-#include "platform/animation.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
 #include "tests/support/test_world.h"
 
 namespace game::test {
 
-// The declared field name of component c, as a T. Fails the test when the field is unknown.
-template <class T, class C>
-T& field(C& c, std::string_view name) {
-  const fr::FieldInfo* f = fr::type_of<C>().field(name);
-  if (!f) {
-    ADD_FAILURE() << "no field " << name;
-    static T dummy{};
-    return dummy;
-  }
-  return *static_cast<T*>(f->access(&c));
-}
+using fr::test::field;
 
 struct ParkourWorld {
   fr::test::TestWorld w;
 
-  ParkourWorld() {
-    if (!w->has_animation()) fr::install_animation(*w);
-    register_parkour_types();
-  }
+  ParkourWorld() { register_parkour_types(); }
 
   // A static box between two corners, on the Default layer.
   fr::GameObject& Box(const std::string& name, fr::Vec3 min, fr::Vec3 max) {
