@@ -171,3 +171,32 @@ TEST(Transform, MovesOfTrackedObjectsAreReported) {
 
 }  // namespace
 }  // namespace fr
+
+namespace fr {
+namespace {
+
+// Asks for another scene from its every-frame call.
+class SceneSwitch : public Behaviour {
+ public:
+  void update() override {
+    if (world().time().frame_count == 2) world().load_scene("second");
+  }
+};
+
+TEST(World, ASceneChangeReplacesTheSceneAtTheEndOfTheFrame) {
+  test::TestWorld w;
+  w->asset_root = std::string(FREERUN_SOURCE_DIR) + "/tests/data";
+  GameObject& old = w->create_object("Old");
+  old.add_component<SceneSwitch>();
+  Ref<GameObject> ref(&old);
+  w.step();
+  EXPECT_TRUE(ref);
+  w.step();  // asks in its update; the old scene goes at the end of this frame
+  EXPECT_FALSE(ref);
+  EXPECT_NE(w->find("Arrival"), nullptr);
+  EXPECT_EQ(w->scene_name(), "second");
+  EXPECT_EQ(w->roots().size(), 1u);
+}
+
+}  // namespace
+}  // namespace fr
