@@ -136,9 +136,9 @@ void main() {
   float lit = ndl > 0.0 ? sunlit(n) : 1.0;
   vec3 view = normalize(u_eye - v_world);
   vec3 h = normalize(u_to_sun + view);
-  float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, u_gloss)) * u_gloss * 0.4 * step(0.0, ndl);
+  float specular = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, u_gloss)) * u_gloss * 0.4 * step(0.0, ndl);
   vec3 ambient = u_ambient * (0.8 + 0.2 * n.y);
-  vec3 color = base.rgb * (ambient + u_sun_color * ndl * lit) + u_sun_color * spec * lit * ndl + u_emission;
+  vec3 color = base.rgb * (ambient + u_sun_color * ndl * lit) + u_sun_color * specular * lit * ndl + u_emission;
 #endif
   if (u_gamma_out != 0) color = to_srgb(color);
   o_color = vec4(color, base.a * u_alpha_scale);

@@ -10,7 +10,7 @@ namespace {
 struct LayoutCase {
   const char* what;
   Vec2 screen;
-  RectSpec rect;
+  RectLayout rect;
   Vec3 scale;
   float z_rotation;
   Vec2 bottom_left, top_right;  // expected screen corners 0 and 2

@@ -16,7 +16,7 @@
 
 namespace fr::test {
 
-struct RectSpec {
+struct RectLayout {
   Vec2 anchor_min{0.5f, 0.5f};
   Vec2 anchor_max{0.5f, 0.5f};
   Vec2 pivot{0.5f, 0.5f};
@@ -33,18 +33,18 @@ class UiTest : public ::testing::Test {
     canvas->add_component<Canvas>();
   }
 
-  GameObject& element(const std::string& name, GameObject* parent, const RectSpec& spec = {}) {
+  GameObject& element(const std::string& name, GameObject* parent, const RectLayout& rect = {}) {
     GameObject& o = w->create_object(name, &(parent ? parent : canvas)->transform());
     UiRect& r = o.add_component<UiRect>();
-    r.anchor_min = spec.anchor_min;
-    r.anchor_max = spec.anchor_max;
-    r.pivot = spec.pivot;
-    r.anchored_position = spec.position;
-    r.size_delta = spec.size;
+    r.anchor_min = rect.anchor_min;
+    r.anchor_max = rect.anchor_max;
+    r.pivot = rect.pivot;
+    r.anchored_position = rect.position;
+    r.size_delta = rect.size;
     return o;
   }
-  Image& image(const std::string& name, GameObject* parent, const RectSpec& spec = {}) {
-    return element(name, parent, spec).add_component<Image>();
+  Image& image(const std::string& name, GameObject* parent, const RectLayout& rect = {}) {
+    return element(name, parent, rect).add_component<Image>();
   }
 
   // One frame with this input fed at its start.
