@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/math/spring.h"
 #include "platform/math.h"
 
 namespace fr {
@@ -43,8 +44,7 @@ float smooth_damp(float current, float target, float& velocity, float smooth_tim
   if (!(dt > 0)) return current;
   smooth_time = std::fmax(0.0001f, smooth_time);
   const float omega = 2.0f / smooth_time;
-  const float x = omega * dt;
-  const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+  const float decay = spring_decay(omega * dt);
   const float original_target = target;
   const float max_change = max_speed * smooth_time;
   const float change = clamp(current - target, -max_change, max_change);

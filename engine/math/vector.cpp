@@ -1,6 +1,7 @@
 // Vector helpers: lengths, angles, projections and damped motion.
 #include <cmath>
 
+#include "engine/math/spring.h"
 #include "platform/math.h"
 
 namespace fr {
@@ -59,8 +60,7 @@ Vec3 smooth_damp(Vec3 current, Vec3 target, Vec3& velocity, float smooth_time, f
   if (!(dt > 0)) return current;
   smooth_time = std::fmax(0.0001f, smooth_time);
   const float omega = 2.0f / smooth_time;
-  const float x = omega * dt;
-  const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+  const float decay = spring_decay(omega * dt);
   const Vec3 original_target = target;
   const Vec3 change = clamp_magnitude(current - target, max_speed * smooth_time);
   target = current - change;

@@ -92,20 +92,30 @@ void refine_box_hit(btCollisionWorld::LocalRayResult& r, const btVector3& from,
   r.m_hitNormalLocal = t.getBasis() * n;
 }
 
+// The collider behind a ray or sweep hit, when its layer is in the query's mask.
+Collider* masked_collider(const PhysicsService& service, uint32_t mask,
+                          const btCollisionObject* object,
+                          const btCollisionWorld::LocalShapeInfo* shape) {
+  int child = shape ? shape->m_triangleIndex : -1;
+  Collider* c = service.hit_collider(object, child);
+  return c && layer_in(mask, c->object()) ? c : nullptr;
+}
+
+// A hit's normal in world space (Bullet gives it in the object's frame unless told otherwise).
+Vec3 world_normal(const btCollisionObject* object, const btVector3& normal, bool in_world) {
+  btVector3 n = in_world ? normal : object->getWorldTransform().getBasis() * normal;
+  return normalized(to_vec(n));
+}
+
 struct RayBase : btCollisionWorld::RayResultCallback {
   RayBase(const PhysicsService& s, uint32_t m, Vec3 o, Vec3 e)
       : service(s), mask(m), from(to_bt(o)), to(to_bt(e)) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override { return proxy_in(mask, proxy); }
   Collider* collider_of(const btCollisionWorld::LocalRayResult& r) const {
-    int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    Collider* c = service.hit_collider(r.m_collisionObject, child);
-    return c && layer_in(mask, c->object()) ? c : nullptr;
+    return masked_collider(service, mask, r.m_collisionObject, r.m_localShapeInfo);
   }
   static Vec3 normal_of(const btCollisionWorld::LocalRayResult& r, bool in_world) {
-    btVector3 n = in_world
-                      ? r.m_hitNormalLocal
-                      : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    return normalized(to_vec(n));
+    return world_normal(r.m_collisionObject, r.m_hitNormalLocal, in_world);
   }
   const PhysicsService& service;
   uint32_t mask;
@@ -163,15 +173,10 @@ struct SweepBase : btCollisionWorld::ConvexResultCallback {
   SweepBase(const PhysicsService& s, uint32_t m) : service(s), mask(m) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override { return proxy_in(mask, proxy); }
   Collider* collider_of(const btCollisionWorld::LocalConvexResult& r) const {
-    int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    Collider* c = service.hit_collider(r.m_hitCollisionObject, child);
-    return c && layer_in(mask, c->object()) ? c : nullptr;
+    return masked_collider(service, mask, r.m_hitCollisionObject, r.m_localShapeInfo);
   }
   static Vec3 normal_of(const btCollisionWorld::LocalConvexResult& r, bool in_world) {
-    btVector3 n = in_world
-                      ? r.m_hitNormalLocal
-                      : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    return normalized(to_vec(n));
+    return world_normal(r.m_hitCollisionObject, r.m_hitNormalLocal, in_world);
   }
   const PhysicsService& service;
   uint32_t mask;

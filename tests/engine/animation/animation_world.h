@@ -1,20 +1,15 @@
-// A test world with the animation service and helpers to make controllers from inline JSON and
-// characters that play them.
+// The test world (which has the animation service) with helpers to make controllers from inline
+// JSON and characters that play them.
 #pragma once
 
 #include <string>
 
-#include "engine/animation/install.h"
 #include "platform/animation.h"
 #include "tests/support/test_world.h"
 
 namespace fr::test {
 
 struct AnimationWorld : TestWorld {
-  AnimationWorld() {
-    if (!world->has_animation()) install_animation(*world);
-  }
-
   Animation& animation() { return world->animation(); }
 
   AnimatorController& controller(const std::string& json, const std::string& path = "test.json") {

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "engine/physics/install.h"
 #include "platform/physics.h"
 #include "tests/engine/animation/animation_world.h"
 
@@ -115,7 +114,6 @@ TEST_F(RootMotion, CrossFadesBlendTheMotionOfBothStates) {
 class RootMotionMover : public RootMotion {
  protected:
   void SetUp() override {
-    if (!w->has_physics()) install_physics(*w);
     GameObject& wall = w->create_object("wall");
     wall.transform().set_position(Vec3(0, 1, 1.5f));
     wall.add_component<BoxCollider>().set_size(Vec3(4, 2, 0.2f));
