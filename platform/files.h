@@ -17,7 +17,32 @@ bool wildcard_match(std::string_view pattern, std::string_view name);
 std::vector<std::string> list_files(const std::string& folder, std::string_view pattern);
 
 std::optional<std::vector<uint8_t>> read_file(const std::string& path);
+// The same, refusing (with the reason in error) a file larger than max_bytes before reading it.
+std::optional<std::vector<uint8_t>> read_file(const std::string& path, uint64_t max_bytes,
+                                              std::string* error);
 std::optional<std::string> read_text_file(const std::string& path);
+
+// A picture decoded to RGBA8, rows from top to bottom.
+struct DecodedImage {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+};
+
+// What a decoded picture may be. The header's size is checked against the source limits before
+// any pixel is decoded, so a file claiming a huge picture costs nothing.
+struct ImageLimits {
+  int max_side = 4096;        // the decoded picture is at most this wide and high
+  bool scale_to_fit = false;  // a larger picture: scaled down to fit (true) or refused (false)
+  // Pictures scaled down to fit are read row by row, so only these bound the work.
+  int max_source_side = 16384;
+  uint64_t max_source_pixels = 40'000'000;
+};
+
+// Decodes PNG or JPEG data, told apart by their signatures, not by a file name. An interlaced
+// PNG is decoded whole, so it is never scaled and must fit max_side. Anything that is no
+// picture, is damaged or breaks the limits gives false with the reason in error.
+bool decode_image(const uint8_t* data, size_t size, const ImageLimits& limits, DecodedImage& out,
+                  std::string* error = nullptr);
 
 // Writes data to path through a temporary file in the same folder, flushed and renamed into
 // place, so the file is never left half-written. Creates missing parent folders.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -39,19 +40,33 @@ std::vector<std::string> list_files(const std::string& folder, std::string_view 
 namespace {
 
 template <typename Container>
-std::optional<Container> read_whole(const std::string& path) {
+std::optional<Container> read_whole(const std::string& path, uint64_t max_bytes = UINT64_MAX,
+                                    std::string* error = nullptr) {
+  auto fail = [&](std::string why) -> std::optional<Container> {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+  };
   std::error_code ec;
   // Only regular files: a folder or a pipe under the name is not data.
-  if (!fs::is_regular_file(path, ec)) return std::nullopt;
+  if (!fs::is_regular_file(path, ec)) return fail("not a regular file");
+  const uintmax_t size = fs::file_size(path, ec);
+  if (ec) return fail("cannot read its size: " + ec.message());
+  auto too_large = [&](uintmax_t n) {
+    return fail("file is " + std::to_string(n) + " bytes, larger than the limit of " +
+                std::to_string(max_bytes));
+  };
+  if (size > max_bytes) return too_large(size);
   std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  if (!in) return fail("cannot open it");
   Container data;
   char chunk[64 * 1024];
   while (in) {
     in.read(chunk, sizeof chunk);
     data.insert(data.end(), chunk, chunk + in.gcount());
+    // It may have grown since its size was read.
+    if (data.size() > max_bytes) return too_large(data.size());
   }
-  if (in.bad()) return std::nullopt;
+  if (in.bad()) return fail("read error");
   return data;
 }
 
@@ -77,6 +92,11 @@ void sync_folder(const fs::path& folder) {
 
 std::optional<std::vector<uint8_t>> read_file(const std::string& path) {
   return read_whole<std::vector<uint8_t>>(path);
+}
+
+std::optional<std::vector<uint8_t>> read_file(const std::string& path, uint64_t max_bytes,
+                                              std::string* error) {
+  return read_whole<std::vector<uint8_t>>(path, max_bytes, error);
 }
 
 std::optional<std::string> read_text_file(const std::string& path) {
