@@ -32,6 +32,7 @@ usage: freerun [options]
   --watch W ...        values to trace: "object path:component.field"
   --screenshot FILE    after the last frame, save the picture as PNG (needs a window)
   --mobile             behave as on a phone (touch look, no debug drawing)
+  --skip-intro         start the game scene without its opening sequence
   --help               this text
 )";
 }
@@ -55,6 +56,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       o.headless = true;
     } else if (a == "--mobile") {
       o.mobile = true;
+    } else if (a == "--skip-intro") {
+      o.skip_intro = true;
     } else if (a == "--scene") {
       if (!value(o.scene)) return std::nullopt;
     } else if (a == "--scene-file") {

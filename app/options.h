@@ -22,6 +22,7 @@ struct Options {
   std::vector<std::string> watches;
   std::string screenshot;
   bool mobile = false;
+  bool skip_intro = false;
   bool help = false;
 };
 

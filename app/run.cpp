@@ -52,6 +52,7 @@ int run(const Options& options) {
     ro.seed = options.seed;
     std::unique_ptr<World> world = make_world(ro);
     World& w = *world;
+    w.app().skip_intro = options.skip_intro;
 
     if (!options.input_file.empty()) {
       w.add_service(

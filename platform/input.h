@@ -89,6 +89,7 @@ class Input {
   bool key(std::string_view name) const;
   bool key_down(std::string_view name) const;
   bool key_up(std::string_view name) const;
+  bool any_key_down() const;  // some key went down this frame
   const std::vector<Touch>& touches() const { return touches_; }
   int touch_count() const { return static_cast<int>(touches_.size()); }
   Vec2 mouse_position() const { return mouse_position_; }
