@@ -48,7 +48,8 @@ struct Context {
 
 AxisBinding parse_axis(const Context& c, const json& j, const std::string& field) {
   c.object(j, field);
-  c.only_fields(j, field, {"positive", "negative", "gamepad", "invert_gamepad", "sensitivity", "emote"});
+  c.only_fields(j, field,
+                {"positive", "negative", "gamepad", "invert_gamepad", "sensitivity", "emote"});
   AxisBinding b;
   if (j.contains("positive"))
     b.positive_keys = c.names(j["positive"], field + ".positive", is_key_name, "key");

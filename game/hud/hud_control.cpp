@@ -81,10 +81,14 @@ void HUDControl::EmoteWheelControl() {
       bool holds;
     };
     const Sector sectors[] = {
-        {0, y > 0.25f && -0.25f < x && x < 0.5f},   {6, y < -0.25f && -0.25f < x && x < 0.5f},
-        {1, y > 0.25f && -1 < x && x <= -0.5f},     {2, y > 0.25f && 0.25f <= x && x < 1},
-        {3, -0.25f < y && y < 0.25f && x < -0.25f}, {4, -0.25f < y && y < 0.25f && x > 0.25f},
-        {5, y < -0.25f && x > 0.25f},               {7, y < -0.25f && x < -0.25f},
+        {0, y > 0.25f && -0.25f < x && x < 0.5f},
+        {6, y < -0.25f && -0.25f < x && x < 0.5f},
+        {1, y > 0.25f && -1 < x && x <= -0.5f},
+        {2, y > 0.25f && 0.25f <= x && x < 1},
+        {3, -0.25f < y && y < 0.25f && x < -0.25f},
+        {4, -0.25f < y && y < 0.25f && x > 0.25f},
+        {5, y < -0.25f && x > 0.25f},
+        {7, y < -0.25f && x < -0.25f},
     };
     for (const Sector& s : sectors)
       if (s.holds && eCount != s.k) EmoteWheelManager(true, s.k);
@@ -147,11 +151,11 @@ void HUDControl::ControlGroups(float dt) {
 }
 
 void HUDControl::DamageOverlay(float dt) {
-  fr::AudioSource* sound = bloodOnScreen ? bloodOnScreen->get_component<fr::AudioSource>() : nullptr;
+  fr::AudioSource* sound =
+      bloodOnScreen ? bloodOnScreen->get_component<fr::AudioSource>() : nullptr;
   if (damageTime > 0.015f) {
     if (bloodOnScreen) {
-      bloodOnScreen->alpha =
-          fr::lerp(bloodOnScreen->alpha, DamageFraction() * damageValue, dt * 6);
+      bloodOnScreen->alpha = fr::lerp(bloodOnScreen->alpha, DamageFraction() * damageValue, dt * 6);
     }
     damageTime -= dt;
     if (sound) {

@@ -208,7 +208,8 @@ TEST(Input, EmoteReleasedFlagFollowsKeysGamepadAndStick) {
     bool moves_axis;  // the held stick alone feeds no value
   };
   const Case cases[] = {
-      {"key", [](Input& i) { i.set_key("L", true); }, [](Input& i) { i.set_key("L", false); }, true},
+      {"key", [](Input& i) { i.set_key("L", true); }, [](Input& i) { i.set_key("L", false); },
+       true},
       {"negative key", [](Input& i) { i.set_key("J", true); },
        [](Input& i) { i.set_key("J", false); }, true},
       {"gamepad", [](Input& i) { i.set_gamepad_axis("RightX", 0.9f); },
