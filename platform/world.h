@@ -100,6 +100,8 @@ class World {
   bool has_renderer() const { return renderer_ != nullptr; }
   bool has_audio() const { return audio_ != nullptr; }
   bool has_ui() const { return ui_ != nullptr; }
+  // The on-screen touch controls are wanted on a phone, and on a desktop once a touch arrives.
+  bool touch_controls_wanted() const { return app_.is_mobile() || input_.touch_seen(); }
 
   // Installing services (engine side). The world owns what it is given.
   void add_service(std::unique_ptr<Service> service);
