@@ -5,6 +5,7 @@
 #include "game/hud/register.h"
 #include "game/parkour/register.h"
 #include "game/player/register.h"
+#include "game/sound/register.h"
 
 namespace fr {
 
@@ -14,6 +15,7 @@ void register_game_types() {
   game::register_camera_types();
   game::register_drone_types();
   game::register_hud_types();
+  game::register_sound_types();
 }
 
 }  // namespace fr
