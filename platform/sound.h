@@ -83,6 +83,8 @@ class AudioSource : public Component {
   bool is_playing() const;
   // True while a delayed start is still waiting.
   bool is_delayed() const;
+  // How fast the clip plays: the pitch as applied (1 for a pitch that is not a number).
+  float playback_rate() const;
   // Seconds into the clip; 0 while waiting and when stopped.
   float time() const;
   void set_time(float seconds);

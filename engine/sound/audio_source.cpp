@@ -8,14 +8,6 @@
 
 namespace fr {
 
-namespace {
-
-double clock_rate(float pitch) {
-  return std::isfinite(pitch) ? std::clamp(static_cast<double>(pitch), 0.01, 4.0) : 1.0;
-}
-
-}  // namespace
-
 void AudioSource::declare(Fields<AudioSource>& f) {
   f.field("clip", &AudioSource::clip_)
       .field("volume", &AudioSource::volume)
@@ -48,10 +40,10 @@ bool AudioSource::project(double t, double& position) const {
       return false;
     case State::waiting:
       if (t < start_at_) return clip_ && clip_->frame_count() > 0;
-      p = (t - start_at_) * clock_rate(pitch);
+      p = (t - start_at_) * playback_rate();
       break;
     case State::playing:
-      p = position_ + (t - clock_at_) * clock_rate(pitch);
+      p = position_ + (t - clock_at_) * playback_rate();
       break;
   }
   const double len = clip_ ? static_cast<double>(clip_->frame_count()) / clip_->frequency() : 0;
@@ -103,6 +95,10 @@ void AudioSource::play_delayed(float delay) {
 void AudioSource::stop() {
   state_ = State::stopped;
   position_ = 0;
+}
+
+float AudioSource::playback_rate() const {
+  return std::isfinite(pitch) ? std::clamp(pitch, 0.01f, 4.0f) : 1.0f;
 }
 
 bool AudioSource::is_playing() const {

@@ -59,14 +59,15 @@ fr::AudioSource& TAVONUtility::OneShotSource(fr::World& world, fr::SoundClip& cl
 void TAVONUtility::InstantiateAudio(fr::World& world, fr::SoundClip& clip, float volume) {
   fr::AudioSource& source = OneShotSource(world, clip, volume);
   source.play();
-  world.destroy(source.object(), clip.length());
+  // Gone once the clip has played to its end, which takes longer at a lower pitch.
+  world.destroy(source.object(), clip.length() / source.playback_rate());
 }
 
 void TAVONUtility::InstantiateAudioDelay(fr::World& world, fr::SoundClip& clip, float volume,
                                          float delay) {
   fr::AudioSource& source = OneShotSource(world, clip, volume);
   source.play_delayed(delay);
-  world.destroy(source.object(), clip.length() + delay);
+  world.destroy(source.object(), delay + clip.length() / source.playback_rate());
 }
 
 std::string TAVONUtility::UniqueGameObjectName(const fr::World& world, const std::string& name) {
