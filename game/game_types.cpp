@@ -3,6 +3,7 @@
 #include "game/camera/register.h"
 #include "game/parkour/register.h"
 #include "game/player/register.h"
+#include "game/sound/register.h"
 
 namespace fr {
 
@@ -10,6 +11,7 @@ void register_game_types() {
   game::register_player_types();
   game::register_parkour_types();
   game::register_camera_types();
+  game::register_sound_types();
 }
 
 }  // namespace fr

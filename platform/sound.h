@@ -83,10 +83,11 @@ class AudioSource : public Component {
   bool is_playing() const;
   // True while a delayed start is still waiting.
   bool is_delayed() const;
-  // How fast the clip plays: the pitch as applied (1 for a pitch that is not a number).
-  float playback_rate() const;
   // Seconds into the clip; 0 while waiting and when stopped.
   float time() const;
+  // Seconds of the sound clock the whole clip takes at the current pitch (as applied, so
+  // clamped); 0 without a clip.
+  float playback_length() const;
   void set_time(float seconds);
 
   void on_enable() override;   // starts the clip when playOnAwake is set

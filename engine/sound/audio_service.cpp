@@ -177,7 +177,7 @@ void AudioService::sync(AudioSource& s) {
     s.voice_serial = s.start_serial();
   }
   alSourcef(s.voice, AL_GAIN, s.mute ? 0.0f : std::clamp(s.volume, 0.0f, 1.0f));
-  alSourcef(s.voice, AL_PITCH, s.playback_rate());
+  alSourcef(s.voice, AL_PITCH, std::clamp(s.pitch, 0.01f, 4.0f));
   alSourcei(s.voice, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
   const float blend = std::clamp(s.spatial_blend, 0.0f, 1.0f);
   ALfloat p[3];

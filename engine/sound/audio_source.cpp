@@ -8,6 +8,14 @@
 
 namespace fr {
 
+namespace {
+
+double clock_rate(float pitch) {
+  return std::isfinite(pitch) ? std::clamp(static_cast<double>(pitch), 0.01, 4.0) : 1.0;
+}
+
+}  // namespace
+
 void AudioSource::declare(Fields<AudioSource>& f) {
   f.field("clip", &AudioSource::clip_)
       .field("volume", &AudioSource::volume)
@@ -40,10 +48,10 @@ bool AudioSource::project(double t, double& position) const {
       return false;
     case State::waiting:
       if (t < start_at_) return clip_ && clip_->frame_count() > 0;
-      p = (t - start_at_) * playback_rate();
+      p = (t - start_at_) * clock_rate(pitch);
       break;
     case State::playing:
-      p = position_ + (t - clock_at_) * playback_rate();
+      p = position_ + (t - clock_at_) * clock_rate(pitch);
       break;
   }
   const double len = clip_ ? static_cast<double>(clip_->frame_count()) / clip_->frequency() : 0;
@@ -97,10 +105,6 @@ void AudioSource::stop() {
   position_ = 0;
 }
 
-float AudioSource::playback_rate() const {
-  return std::isfinite(pitch) ? std::clamp(pitch, 0.01f, 4.0f) : 1.0f;
-}
-
 bool AudioSource::is_playing() const {
   double p;
   return project(now(), p);
@@ -113,6 +117,10 @@ bool AudioSource::is_delayed() const {
 float AudioSource::time() const {
   double p = 0;
   return project(now(), p) ? static_cast<float>(p) : 0.0f;
+}
+
+float AudioSource::playback_length() const {
+  return clip_ ? static_cast<float>(clip_->length() / clock_rate(pitch)) : 0.0f;
 }
 
 void AudioSource::set_time(float seconds) {
