@@ -33,6 +33,8 @@ usage: freerun [options]
   --screenshot FILE    after the last frame, save the picture as PNG (needs a window)
   --mobile             behave as on a phone (touch look, no debug drawing)
   --skip-intro         start the game scene without its opening sequence
+  --monkey SECONDS     soak: random play for SECONDS of game time (headless), checking that
+                       transforms stay finite, objects bounded and routines end with their owners
   --help               this text
 )";
 }
@@ -42,7 +44,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
-      if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+      if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0 || args[i + 1].empty()) {
         error = a + " needs a value";
         return false;
       }
@@ -60,6 +62,12 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       o.skip_intro = true;
     } else if (a == "--scene") {
       if (!value(o.scene)) return std::nullopt;
+      if (o.scene.find('/') != std::string::npos || o.scene.find('\\') != std::string::npos ||
+          o.scene == "." || o.scene == "..") {
+        error = "--scene takes a scene name from assets/scenes, got \"" + o.scene +
+                "\" (use --scene-file for a path)";
+        return std::nullopt;
+      }
     } else if (a == "--scene-file") {
       if (!value(o.scene_file)) return std::nullopt;
     } else if (a == "--data-dir") {
@@ -89,6 +97,12 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
         error = "--dt needs a number of seconds in (0, 1], got \"" + v + "\"";
         return std::nullopt;
       }
+    } else if (a == "--monkey") {
+      if (!value(v)) return std::nullopt;
+      if (!parse_number(v, o.monkey) || !(o.monkey > 0 && o.monkey <= 1e6)) {
+        error = "--monkey needs a number of seconds in (0, 1000000], got \"" + v + "\"";
+        return std::nullopt;
+      }
     } else if (a == "--seed") {
       if (!value(v)) return std::nullopt;
       if (!parse_number(v, o.seed)) {
@@ -106,6 +120,10 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
   }
   if (!o.screenshot.empty() && o.headless) {
     error = "--screenshot needs a window; leave out --headless";
+    return std::nullopt;
+  }
+  if (o.monkey > 0 && (!o.headless || !o.input_file.empty() || o.frames >= 0)) {
+    error = "--monkey runs headless on its own input: give --headless, and no --input or --frames";
     return std::nullopt;
   }
   if (!o.watches.empty() && o.trace_file.empty()) {

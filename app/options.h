@@ -23,6 +23,7 @@ struct Options {
   std::string screenshot;
   bool mobile = false;
   bool skip_intro = false;
+  double monkey = 0;  // --monkey SECONDS: a soak of random play for that much game time
   bool help = false;
 };
 

@@ -1,10 +1,12 @@
 #include "app/run.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <memory>
 
+#include "app/monkey.h"
 #include "app/sample_blinker.h"
 #include "engine/input/scripted_input.h"
 #include "engine/render/install.h"
@@ -12,6 +14,7 @@
 #include "engine/scene_io/scene_loader.h"
 #include "engine/trace/trace_writer.h"
 #include "game/game_types.h"
+#include "platform/files.h"
 
 namespace fr {
 namespace {
@@ -42,6 +45,13 @@ class RecordService : public Service {
 }  // namespace
 
 int run(const Options& options) {
+  // Files the run writes are checked before it starts, not lost at its end.
+  for (const std::string* out : {&options.record_file, &options.trace_file}) {
+    if (!out->empty() && !can_write_file(*out)) {
+      std::fprintf(stderr, "freerun: cannot write %s\n", out->c_str());
+      return 1;
+    }
+  }
   try {
     register_sample_types();
     register_game_types();
@@ -54,6 +64,7 @@ int run(const Options& options) {
     World& w = *world;
     w.app().skip_intro = options.skip_intro;
 
+    if (options.monkey > 0) w.add_service(std::make_unique<MonkeyInput>(options.seed));
     if (!options.input_file.empty()) {
       w.add_service(
           std::make_unique<ScriptService>(ScriptedInput::load(options.input_file, w.input())));
@@ -78,6 +89,11 @@ int run(const Options& options) {
 
     int frames = options.frames >= 0 ? options.frames
                                      : (options.headless || !options.screenshot.empty() ? 1 : -1);
+    std::unique_ptr<MonkeyChecks> monkey;
+    if (options.monkey > 0) {
+      frames = static_cast<int>(std::ceil(options.monkey / options.dt));
+      monkey = std::make_unique<MonkeyChecks>(w);
+    }
     // Headless runs and screenshots use the fixed frame time; a played window the real one.
     bool fixed_dt = options.headless || !options.screenshot.empty();
     auto last = std::chrono::steady_clock::now();
@@ -91,9 +107,25 @@ int run(const Options& options) {
       }
       w.step(dt);
       if (trace) trace->write_frame();
+      if (monkey) {
+        if (std::string problem = monkey->check(w); !problem.empty()) {
+          std::fprintf(stderr, "freerun: monkey: %s\n", problem.c_str());
+          return 1;
+        }
+      }
       if (w.app().quit_requested) break;
     }
     w.settings().flush();
+    if (monkey) {
+      w.clear_scene();
+      w.step(options.dt);
+      if (std::string problem = monkey->check_after_clear(w); !problem.empty()) {
+        std::fprintf(stderr, "freerun: monkey: %s\n", problem.c_str());
+        return 1;
+      }
+      std::printf("monkey: %d frames (%.0f s of play), at most %zu objects, every check held\n",
+                  frames, options.monkey, monkey->most_objects());
+    }
     if (!options.screenshot.empty() && !save_screenshot(w, options.screenshot)) {
       std::fprintf(stderr, "freerun: could not write the screenshot %s\n",
                    options.screenshot.c_str());

@@ -267,7 +267,7 @@ fr::Routine PlayerIntro::loadGrafitti() {
   limits.max_side = fr::Texture::kMaxImageSize;
   limits.scale_to_fit = true;
   std::string error;
-  const auto bytes = fr::read_file(fileName, kMaxPictureBytes, &error);
+  const auto bytes = fr::read_file(fileName, fr::kMaxPictureFileBytes, &error);
   if (!bytes || !picture->load_image(bytes->data(), bytes->size(), limits, &error)) {
     // The wall never shows garbage: a copy of the built-in picture stands in.
     fr::log_warning("graffiti picture \"" + fileName + "\" not used: " + error);

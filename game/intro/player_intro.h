@@ -35,10 +35,6 @@ class PlayerIntro : public fr::Behaviour {
   void update() override;
   std::string validate() const override;
 
-  // The user picture's limits: larger files are not read; larger pictures are shrunk to the
-  // texture limit, up to the decoding limit of the engine's image decoder.
-  static constexpr uint64_t kMaxPictureBytes = 64ull << 20;
-
  private:
   fr::Ref<PlayerController> pc;
   fr::Ref<fr::Animator> anim;

@@ -84,7 +84,7 @@ TEST(Files, ReadWithASizeLimitRefusesALargerFileBeforeReadingIt) {
   std::string error;
   EXPECT_EQ(read_file(dir.file("f"), 8, &error)->size(), 8u);
   EXPECT_FALSE(read_file(dir.file("f"), 7, &error));
-  EXPECT_NE(error.find("8 bytes, larger than the limit of 7"), std::string::npos) << error;
+  EXPECT_NE(error.find("is 8 bytes, more than the 7 allowed"), std::string::npos) << error;
   EXPECT_FALSE(read_file(dir.file("missing"), 7, &error));
   EXPECT_FALSE(error.empty());
 }

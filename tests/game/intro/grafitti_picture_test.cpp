@@ -167,12 +167,12 @@ TEST(GrafittiPicture, AFileOverTheSizeLimitIsNotRead) {
   PictureWorld s;
   Write(s.file("big.png"), Png(kPink));
   // Sparse: its size is over the limit without writing 64 MB.
-  std::filesystem::resize_file(s.file("big.png"), PlayerIntro::kMaxPictureBytes + 1);
+  std::filesystem::resize_file(s.file("big.png"), fr::kMaxPictureFileBytes + 1);
   fr::LogCapture log;
   const fr::Texture* t = s.Load();
   EXPECT_TRUE(ShowsBuiltIn(t));
   EXPECT_TRUE(
-      log.contains("larger than the limit of " + std::to_string(PlayerIntro::kMaxPictureBytes)));
+      log.contains("more than the " + std::to_string(fr::kMaxPictureFileBytes) + " allowed"));
 }
 
 }  // namespace

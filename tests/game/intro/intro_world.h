@@ -1,5 +1,5 @@
 // A small piece of the city for the intro: ground, the player, the camera rig with its overlay
-// and the on-screen controls, and the intro template itself (wall, spray can, reference points,
+// and the HUD with the on-screen controls, and the intro template itself (wall, spray can, reference points,
 // plane), placed as the city places them. The opening runs (it is not skipped).
 #pragma once
 
@@ -31,14 +31,13 @@ struct IntroWorld {
        "components": [{"type": "BoxCollider"}]},
       {"template": "templates/player.json", "name": "Player", "position": [0, 0, 0],
        "overrides": {"PlayerController.ground": "Ground"}},
-      {"template": "templates/camera_overlay.json"},
-      {"template": "templates/touch_controls.json"},
+      {"template": "templates/hud.json", "overrides": {"HUDControl.pc": "Player"}},
       {"template": "templates/camera_rig.json", "position": [0, 2, -3], "overrides": {
-        "PlayerCamera.target": "Player", "PlayerCamera.upperBar": "CameraOverlay/UpperBar",
-        "PlayerCamera.downBar": "CameraOverlay/DownBar", "PlayerCamera.fader": "CameraOverlay/Fader"}},
+        "PlayerCamera.target": "Player", "PlayerCamera.upperBar": "HUD/UpperBarHolder/UpperBar",
+        "PlayerCamera.downBar": "HUD/DownBarHolder/DownBar", "PlayerCamera.fader": "HUD/Fader"}},
       {"template": "templates/intro.json", "overrides": {
         "PlayerIntro.MovableCam": "CameraRig/IntroHolder",
-        "PlayerIntro.playerControlCanvas": "TouchControls",
+        "PlayerIntro.playerControlCanvas": "HUD/PlayerControls",
         "SprayCan:BoneAttachment.figure": "Player"}}
     ]})");
     intro = w->find("Intro")->get_component<PlayerIntro>();

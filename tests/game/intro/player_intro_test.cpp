@@ -27,7 +27,7 @@ TEST(PlayerIntro, TakesControlSpraysTurnsDropsTheCanAndHandsControlBack) {
   IntroWorld s;
   fr::GameObject& can = s.object("Intro/SprayCan");
   fr::GameObject& holder = s.object("CameraRig/IntroHolder");
-  fr::GameObject& canvas = s.object("TouchControls");
+  fr::GameObject& canvas = s.object("HUD/PlayerControls");
   EXPECT_FALSE(can.active_self());
 
   // The spraying starts 0.2 s after the end of the first frame.
@@ -179,7 +179,7 @@ TEST(PlayerIntro, ATapOrAKeySkipsToTheEndAsTheOpeningWouldLeaveIt) {
     EXPECT_FALSE(can.get_component_in_children<fr::ParticleSystem>()->is_emitting());
     EXPECT_FLOAT_EQ(s.slice(), 0.001f);
     EXPECT_EQ(s.intro_state(), "Null");
-    EXPECT_TRUE(s.object("TouchControls").active_self());
+    EXPECT_TRUE(s.object("HUD/PlayerControls").active_self());
     // Nothing of the opening comes back later.
     s.w.step(600);
     EXPECT_TRUE(s.pc->controlable);
