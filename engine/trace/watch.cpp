@@ -15,7 +15,9 @@ std::map<std::string, WatchProvider, std::less<>>& providers() {
   return p;
 }
 
-json vec(Vec3 v) { return json::array({v.x, v.y, v.z}); }
+json vec(Vec3 v) {
+  return json::array({v.x, v.y, v.z});
+}
 
 WatchReader transform_reader(GameObject& o, std::string_view what) {
   Ref<GameObject> ref(&o);

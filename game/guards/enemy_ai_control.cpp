@@ -61,12 +61,14 @@ void EnemyAIControl::StepLevel() {
 
   const float dt = world().time().delta_time;
   if (fov->looking && fov->seenLevel != 0) {
-    const fr::Animator* playerAnim = fov->enemy ? fov->enemy->get_component<fr::Animator>() : nullptr;
+    const fr::Animator* playerAnim =
+        fov->enemy ? fov->enemy->get_component<fr::Animator>() : nullptr;
     const float moveY = playerAnim ? playerAnim->get_float("moveY") : 0.0f;
     const float m = (1 - moveY) * 3;
     const float cap = fov->seenLevel >= 3 ? 3.0f : fov->seenLevel == 2 ? 2.0f : 0.75f;
     slevel2 = fr::clamp(m, 0.75f, cap);
-    slevel = fr::move_towards(slevel, 100, dt * slevel2 * (12 + static_cast<float>(fov->seenLevel)));
+    slevel =
+        fr::move_towards(slevel, 100, dt * slevel2 * (12 + static_cast<float>(fov->seenLevel)));
   } else {
     slevel = fr::move_towards(slevel, 0, dt * 10);
     if (slevel < 25 && shown) shown->FadeDestroy();

@@ -36,8 +36,8 @@ struct RiseCase {
 
 TEST(EnemyAIControl, TheLevelRisesFasterTheMoreItSeesAndTheStillerThePlayer) {
   const RiseCase cases[] = {
-      {3, 0, 45},      {3, -1, 45},   {3, 0.75f, 11.25f}, {3, 1, 11.25f}, {2, 1.0f / 3, 28},
-      {2, 0, 28},      {2, 0.75f, 10.5f}, {1, 0, 9.75f},  {1, 1, 9.75f},  {1, -1, 9.75f},
+      {3, 0, 45}, {3, -1, 45},       {3, 0.75f, 11.25f}, {3, 1, 11.25f}, {2, 1.0f / 3, 28},
+      {2, 0, 28}, {2, 0.75f, 10.5f}, {1, 0, 9.75f},      {1, 1, 9.75f},  {1, -1, 9.75f},
   };
   for (const RiseCase& c : cases) {
     MeterWorld g;

@@ -83,11 +83,11 @@ TEST(EnemyFOV, OnlyWallsOnItsObstacleLayersBlockTheSightLines) {
 
 TEST(EnemyFOV, TheTakedownZoneLiesCloseBehindTheGuard) {
   const std::pair<fr::Vec3, bool> cases[] = {
-      {{0, 0, -1.5f}, true},       // exactly at its reach
-      {{0, 0, -1.51f}, false},     // a little beyond
-      {{0.9f, 0, -1.2f}, true},    // 36.9 degrees off the back, inside 0.8 rad
-      {{1.2f, 0, -0.9f}, false},   // 53.1 degrees off the back
-      {{0, 0, 1}, false},          // in front
+      {{0, 0, -1.5f}, true},      // exactly at its reach
+      {{0, 0, -1.51f}, false},    // a little beyond
+      {{0.9f, 0, -1.2f}, true},   // 36.9 degrees off the back, inside 0.8 rad
+      {{1.2f, 0, -0.9f}, false},  // 53.1 degrees off the back
+      {{0, 0, 1}, false},         // in front
   };
   for (const auto& [at, zone] : cases) {
     GuardWorld g(watcher(0.7f), at);
