@@ -106,7 +106,9 @@ TEST(CityGuards, WalkingIntoAWatchingGuardsViewFillsItsMeterToTheLock) {
     const float level = f[g + ":EnemyAIControl.slevel"].get<float>();
     EXPECT_GE(level, last) << "the level only rises while the guard watches, frame " << i;
     // Vision and meter run in either order, so the indicator may come a frame after the look.
-    if (i > seen) EXPECT_FALSE(f[g + ":EnemyAIControl.currentIndicator"].is_null()) << i;
+    if (i > seen) {
+      EXPECT_FALSE(f[g + ":EnemyAIControl.currentIndicator"].is_null()) << i;
+    }
     if (locked == frames.size() && f[g + ":EnemyAIControl.playerGotIt"].get<bool>()) locked = i;
     last = level;
   }
