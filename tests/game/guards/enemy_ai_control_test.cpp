@@ -156,10 +156,12 @@ TEST(EnemyAIControl, ATakenDownGuardNeverShowsAnIndicatorAgain) {
   g.ai->isStealthKillingVictim = true;
   g.step();
   EXPECT_FALSE(shown);
+  const float level = g.slevel();
   for (int i = 0; i < 120; ++i) {
     g.step();
     EXPECT_EQ(g.indicatorObject(), nullptr);
   }
+  EXPECT_EQ(g.slevel(), level) << "the meter is off: no new indicator, no new start at 25";
   EXPECT_FALSE(g.playerGotIt());
 }
 
@@ -206,6 +208,7 @@ TEST(EnemyIndicator, BlinksOnceAbove80InRealTimeAndEndsVisible) {
   EXPECT_EQ(offs, 5);
   EXPECT_EQ(ons, 5);
   EXPECT_TRUE(fill->active_self());
+  EXPECT_EQ(g.indicatorObject()->get_component<fr::CanvasGroup>()->alpha, 1) << "faded in";
   EXPECT_NEAR(lastChange * kDt, 1.75f, 2.5f * kDt);
   EXPECT_EQ(g.slevel(), 81);
 }
