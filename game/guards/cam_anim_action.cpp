@@ -1,5 +1,7 @@
 #include "game/guards/cam_anim_action.h"
 
+#include "game/hud/hud_control.h"
+#include "game/player/player_controller.h"
 #include "platform/log.h"
 #include "platform/world.h"
 
@@ -18,6 +20,12 @@ void CamAnimAction::on_state_enter(fr::Animator& animator, const fr::AnimatorSta
   } else if (!animName.empty()) {
     camAnim->cross_fade(animName, 0.01f);
   }
+
+  if (damage == 0) return;
+  // Hooks are shared by every animator of a controller, so this state may play on a character
+  // without a player (a guard): only a player has a HUD to bleed on.
+  PlayerController* player = animator.object().get_component<PlayerController>();
+  if (player && player->hud) player->hud->BloodOnScreen(damageTime, damage);
 }
 
 }  // namespace game
