@@ -4,6 +4,10 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -47,6 +51,11 @@ void App::reap_openers() {
 }
 
 bool App::spawn_system_opener(const std::string& url) {
+#ifdef __EMSCRIPTEN__
+  // In a browser the page is the system: the link opens in a new tab.
+  EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener'); }, url.c_str());
+  return true;
+#else
   reap_openers();
   // The URL is one argv element of a direct exec: no shell ever sees it.
   std::string program = system_opener;
@@ -56,6 +65,7 @@ bool App::spawn_system_opener(const std::string& url) {
   if (::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
   opener_children_.push_back(pid);
   return true;
+#endif
 }
 
 void App::open_url(const std::string& url) {

@@ -1,7 +1,6 @@
 #include "engine/window/window.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -9,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/render/gl/gl_api.h"
 #include "engine/window/event_pump.h"
 #include "platform/log.h"
 #include "platform/render.h"
@@ -79,6 +79,10 @@ class WindowService : public Service {
   // Waits until the next frame of the target rate is due; a late frame starts the count anew
   // rather than rushing the following ones.
   void pace(int rate) {
+#ifdef __EMSCRIPTEN__
+    // The browser calls each frame from its own frame callback, in step with the display.
+    (void)rate;
+#else
     using Clock = std::chrono::steady_clock;
     const Clock::time_point now = Clock::now();
     if (rate <= 0) {
@@ -93,6 +97,7 @@ class WindowService : public Service {
       return;
     }
     std::this_thread::sleep_until(next_);
+#endif
   }
 
   std::shared_ptr<SdlWindow> window_;
@@ -123,9 +128,15 @@ std::shared_ptr<Window> install_window(World& world, const WindowOptions& option
   // the driver's per-process state with it.
   static const bool gl_loaded = SDL_GL_LoadLibrary(nullptr) == 0;
   if (!gl_loaded) return fail(std::string("cannot load OpenGL: ") + SDL_GetError());
+#ifdef __EMSCRIPTEN__
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);  // WebGL 2
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -148,9 +159,7 @@ std::shared_ptr<Window> install_window(World& world, const WindowOptions& option
   auto result = std::make_shared<SdlWindow>(window, context);
   SDL_GL_MakeCurrent(window, context);
   SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
-  if (epoxy_gl_version() < 33 || !epoxy_is_desktop_gl()) {
-    return fail("OpenGL 3.3 core is not available");
-  }
+  if (std::string problem = gl::context_problem(); !problem.empty()) return fail(problem);
   const Resolution size = result->window_size();
   world.input().set_screen_size(
       Vec2(static_cast<float>(size.width), static_cast<float>(size.height)));

@@ -1,7 +1,7 @@
 // A linked GLSL program and the locations of the uniforms the renderer sets, looked up once.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "engine/render/gl/gl_api.h"
 
 #include <string>
 

@@ -48,9 +48,8 @@ void set_blend(BlendMode mode) {
 
 GlRenderer::GlRenderer(std::shared_ptr<RenderSurface> surface, const RendererOptions& options)
     : surface_(std::move(surface)) {
-  if (epoxy_is_desktop_gl() == 0 || epoxy_gl_version() < 33) {
-    throw std::runtime_error("OpenGL 3.3 core is not available (version " +
-                             std::to_string(epoxy_gl_version()) + ")");
+  if (std::string problem = gl::context_problem(); !problem.empty()) {
+    throw std::runtime_error(problem);
   }
   const std::string vs = gl::surface_vertex_source();
   standard_.build("standard", vs, gl::surface_fragment_source(ShaderKind::standard));

@@ -2,7 +2,7 @@
 // and the cache that uploads textures (again when their content or the mip-map limit changes).
 #pragma once
 
-#include <epoxy/gl.h>
+#include "engine/render/gl/gl_api.h"
 
 #include <memory>
 #include <vector>

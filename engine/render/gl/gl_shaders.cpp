@@ -3,6 +3,19 @@
 namespace fr::gl {
 namespace {
 
+// Every shader starts here: GLSL 3.30 on the desktop, GLSL ES 3.00 on WebGL 2 in browsers (the
+// same language for what the shaders use, with the precisions ES asks for).
+std::string version_header() {
+#ifdef __EMSCRIPTEN__
+  return "#version 300 es\n"
+         "precision highp float;\n"
+         "precision highp int;\n"
+         "precision highp sampler2DShadow;\n";
+#else
+  return "#version 330 core\n";
+#endif
+}
+
 const char* const kColorSpace = R"(
 vec3 to_linear(vec3 c) { return pow(c, vec3(2.2)); }
 vec3 to_srgb(vec3 c) { return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)); }
@@ -11,7 +24,7 @@ vec3 to_srgb(vec3 c) { return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)); }
 }  // namespace
 
 std::string surface_vertex_source() {
-  return R"(#version 330 core
+  return version_header() + R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
@@ -42,7 +55,7 @@ void main() {
 }
 
 std::string surface_fragment_source(ShaderKind kind) {
-  std::string s = "#version 330 core\n";
+  std::string s = version_header();
   if (kind == ShaderKind::graffiti) s += "#define GRAFFITI 1\n";
   if (kind == ShaderKind::unlit) s += "#define UNLIT 1\n";
   s += kColorSpace;
@@ -148,7 +161,7 @@ void main() {
 }
 
 std::string depth_vertex_source() {
-  return R"(#version 330 core
+  return version_header() + R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 4) in vec4 i_row0;
 layout(location = 5) in vec4 i_row1;
@@ -162,13 +175,13 @@ void main() {
 }
 
 std::string depth_fragment_source() {
-  return R"(#version 330 core
+  return version_header() + R"(
 void main() {}
 )";
 }
 
 std::string particle_vertex_source() {
-  return R"(#version 330 core
+  return version_header() + R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 2) in vec2 a_uv;
 layout(location = 4) in vec4 i_position_size;
@@ -188,7 +201,7 @@ void main() {
 }
 
 std::string particle_fragment_source() {
-  std::string s = "#version 330 core\n";
+  std::string s = version_header();
   s += kColorSpace;
   s += R"(
 in vec2 v_uv;
@@ -218,7 +231,7 @@ void main() {
 }
 
 std::string fullscreen_vertex_source() {
-  return R"(#version 330 core
+  return version_header() + R"(
 out vec2 v_uv;
 void main() {
   vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
@@ -229,7 +242,7 @@ void main() {
 }
 
 std::string bright_fragment_source() {
-  return R"(#version 330 core
+  return version_header() + R"(
 in vec2 v_uv;
 uniform sampler2D u_src;
 uniform float u_threshold;
@@ -247,7 +260,7 @@ void main() {
 }
 
 std::string blur_fragment_source() {
-  return R"(#version 330 core
+  return version_header() + R"(
 in vec2 v_uv;
 uniform sampler2D u_src;
 uniform vec2 u_direction;
@@ -265,7 +278,7 @@ void main() {
 }
 
 std::string composite_fragment_source() {
-  std::string s = "#version 330 core\n";
+  std::string s = version_header();
   s += kColorSpace;
   s += R"(
 in vec2 v_uv;
@@ -284,7 +297,7 @@ void main() {
 }
 
 std::string ui_vertex_source() {
-  return R"(#version 330 core
+  return version_header() + R"(
 layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
@@ -303,7 +316,7 @@ void main() {
 }
 
 std::string ui_fragment_source() {
-  return R"(#version 330 core
+  return version_header() + R"(
 in vec2 v_uv;
 in vec4 v_color;
 in float v_mode;

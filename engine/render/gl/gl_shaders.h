@@ -1,4 +1,4 @@
-// The GLSL sources of the built-in shaders (OpenGL 3.3 core).
+// The GLSL sources of the built-in shaders (OpenGL 3.3 core; OpenGL ES 3.0 on the web).
 #pragma once
 
 #include <string>
