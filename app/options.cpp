@@ -1,18 +1,8 @@
 #include "app/options.h"
 
-#include <charconv>
+#include "engine/core/number_text.h"
 
 namespace fr {
-namespace {
-
-template <class T>
-bool parse_number(const std::string& s, T& out) {
-  const char* end = s.data() + s.size();
-  auto [ptr, ec] = std::from_chars(s.data(), end, out);
-  return ec == std::errc() && ptr == end;
-}
-
-}  // namespace
 
 const char* usage() {
   return R"(freerun - a small third-person free-running game
@@ -84,7 +74,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       if (!value(v)) return std::nullopt;
       o.watches.push_back(v);
       // "--watch A B C": every following word up to the next option is a watch too.
-      while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.watches.push_back(args[++i]);
+      while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0)
+        o.watches.push_back(args[++i]);
     } else if (a == "--frames") {
       if (!value(v)) return std::nullopt;
       if (!parse_number(v, o.frames) || o.frames < 0) {

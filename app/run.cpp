@@ -158,6 +158,14 @@ int report(const std::exception& e) {
 
 #ifdef __EMSCRIPTEN__
 // The page learns the run's end (and its exit code) from Module.onFreerunExit.
+void tell_page_run_ended(int code) {
+  EM_ASM(
+      {
+        if (Module.onFreerunExit) Module.onFreerunExit($0);
+      },
+      code);
+}
+
 void browser_frame(void* arg) {
   auto* session = static_cast<Session*>(arg);
   int code = 0;
@@ -169,11 +177,7 @@ void browser_frame(void* arg) {
   }
   emscripten_cancel_main_loop();
   delete session;
-  EM_ASM(
-      {
-        if (Module.onFreerunExit) Module.onFreerunExit($0);
-      },
-      code);
+  tell_page_run_ended(code);
 }
 #endif
 
@@ -200,6 +204,9 @@ int run(const Options& options) {
     return session.finish();
 #endif
   } catch (const std::exception& e) {
+#ifdef __EMSCRIPTEN__
+    tell_page_run_ended(1);
+#endif
     return report(e);
   }
 }

@@ -4,6 +4,8 @@
 set(FREERUN_WEB_PREFIX "${CMAKE_SOURCE_DIR}/build/web-deps/prefix" CACHE PATH
   "Where scripts/web installed the libraries built for the web")
 set(FREERUN_WEB_OUT "${CMAKE_SOURCE_DIR}/build/web" CACHE PATH "The folder the page is built into")
+set(FREERUN_WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf" CACHE FILEPATH
+  "The font packed into the page, at the path the renderer opens")
 set(web_prefix "${FREERUN_WEB_PREFIX}")
 if(NOT EXISTS "${web_prefix}/lib/libBulletDynamics.a" OR NOT EXISTS "${web_prefix}/lib/libSDL2.a")
   message(FATAL_ERROR "no web libraries in ${web_prefix}: build them with scripts/web")
@@ -57,9 +59,10 @@ function(freerun_web_page target)
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB
     -sTOTAL_STACK=4MB -sFORCE_FILESYSTEM=1 -lidbfs.js
     "-sEXPORTED_RUNTIME_METHODS=['FS']"
-    "--pre-js" "${CMAKE_SOURCE_DIR}/web/pre.js"
-    "--preload-file" "${CMAKE_SOURCE_DIR}/assets@/assets"
-    "--preload-file" "${FR_SOUNDS_DIR}@/sounds")
+    "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+    "SHELL:--preload-file ${FR_SOUNDS_DIR}@/sounds"
+    "SHELL:--preload-file ${FREERUN_WEB_FONT}@${FREERUN_WEB_FONT}")
   add_custom_command(OUTPUT "${FREERUN_WEB_OUT}/index.html"
     COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/web/index.html" "${FREERUN_WEB_OUT}/"
     DEPENDS "${CMAKE_SOURCE_DIR}/web/index.html")

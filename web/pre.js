@@ -11,6 +11,7 @@ Module.preRun.push(function () {
   FS.syncfs(true, function (err) {
     if (err) console.warn('freerun: the saved data could not be read: ' + err);
     removeRunDependency('data');
+    setInterval(freerunSaveData, 2000);
   });
   var input = Module.freerunInputUrl;
   if (input) {
@@ -40,7 +41,6 @@ function freerunSaveData() {
     if (err) console.warn('freerun: the data could not be saved: ' + err);
   });
 }
-setInterval(freerunSaveData, 2000);
 document.addEventListener('visibilitychange', function () {
   if (document.visibilityState === 'hidden') freerunSaveData();
 });

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/number_text.h"
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
@@ -32,9 +33,7 @@ bool convert(const std::string& text, size_t arg_index, MethodArg& out) {
     }
     case 3: {
       float v = 0;
-      const char* end = text.data() + text.size();
-      auto [p, ec] = std::from_chars(text.data(), end, v);
-      if (text.empty() || ec != std::errc() || p != end || !std::isfinite(v)) return false;
+      if (!parse_number(text, v) || !std::isfinite(v)) return false;
       out = v;
       return true;
     }

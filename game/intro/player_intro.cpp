@@ -1,6 +1,8 @@
 #include "game/intro/player_intro.h"
 
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 
 #include "game/camera/player_camera.h"
 #include "game/player/move_object_in_time.h"
@@ -21,8 +23,18 @@ constexpr char kSlice[] = "_SliceAmount";
 // The shortest text that reads back as the same float.
 std::string FloatText(float v) {
   char buffer[32];
+#ifdef __EMSCRIPTEN__
+  // The browser build's C++ library has no floating-point to_chars: the fewest digits that read
+  // back as v.
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(v));
+    if (std::strtof(buffer, nullptr) == v) break;
+  }
+  return buffer;
+#else
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
   return ec == std::errc() ? std::string(buffer, end) : std::to_string(v);
+#endif
 }
 
 }  // namespace

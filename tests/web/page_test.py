@@ -9,11 +9,11 @@ Skipped, and passing, when there is no web build or no Chromium.
 """
 import base64
 import functools
-import html
 import http.server
 import json
-import re
+import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -87,26 +87,46 @@ def last_position(trace_text):
     return lines[-1]["frame"], lines[-1]["values"][WATCH]
 
 
+class PageServer(http.server.SimpleHTTPRequestHandler):
+    """Serves the page's folder and takes the report the page posts when its run ends."""
+
+    report = None
+    received = threading.Event()
+
+    def do_POST(self):
+        body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        PageServer.report = json.loads(body)
+        PageServer.received.set()
+        self.send_response(204)
+        self.end_headers()
+
+    def log_message(self, *args):
+        pass
+
+
 def play_in_browser(site, tmp):
-    handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=str(site))
-    handler.log_message = lambda *args: None
+    handler = functools.partial(PageServer, directory=str(site))
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
+    query = (f"scene=city&skip-intro&frames={FRAMES}&input=run_city.json&report=report"
+             f"&trace=/run/trace.jsonl&watch={WATCH}&screenshot=/run/shot.png")
+    url = f"http://127.0.0.1:{server.server_address[1]}/?{query}"
+    browser = subprocess.Popen(
+        ["chromium", "--headless", "--no-sandbox", "--use-gl=angle", "--use-angle=swiftshader",
+         "--enable-unsafe-swiftshader", "--window-size=640,360", "--remote-debugging-port=0",
+         "--autoplay-policy=no-user-gesture-required", f"--user-data-dir={tmp / 'profile'}", url],
+        stdout=subprocess.DEVNULL, stderr=open(tmp / "chromium.log", "w"),
+        start_new_session=True)
     try:
-        query = (f"scene=city&skip-intro&frames={FRAMES}&input=run_city.json"
-                 f"&trace=/run/trace.jsonl&watch={WATCH}&screenshot=/run/shot.png")
-        url = f"http://127.0.0.1:{server.server_address[1]}/?{query}"
-        # Virtual time lets the page play its frames however slowly the software renderer draws.
-        page = subprocess.run(
-            ["chromium", "--headless", "--no-sandbox", "--use-gl=angle", "--use-angle=swiftshader",
-             "--enable-unsafe-swiftshader", "--window-size=640,360",
-             f"--user-data-dir={tmp / 'profile'}", "--virtual-time-budget=600000", "--dump-dom",
-             url], capture_output=True, text=True, timeout=400)
+        # The page plays as fast as the software renderer draws; the wait is only a safety net.
+        if not PageServer.received.wait(timeout=400):
+            raise AssertionError("the page sent no report:\n" +
+                                 (tmp / "chromium.log").read_text()[-3000:])
     finally:
+        os.killpg(browser.pid, signal.SIGTERM)
+        browser.wait()
         server.shutdown()
-    if page.returncode != 0:
-        raise AssertionError(f"chromium failed:\n{page.stderr}")
-    return page.stdout
+    return PageServer.report
 
 
 def main():
@@ -121,19 +141,21 @@ def main():
         for f in WEB.iterdir():
             (site / f.name).symlink_to(f)
         shutil.copy(INPUT, site / INPUT.name)
-        dom = play_in_browser(site, tmp)
+        report = play_in_browser(site, tmp)
+        if report["code"] != 0:
+            raise AssertionError(f"the run in the page ended with code {report['code']}")
+        web_frame, web_pos = last_position(report["trace"])
+        print(f"web page test: {report['frames']} frame callbacks, {report['frameMs']:.1f} ms "
+              f"apart, {report['busyMs']:.1f} ms of them in the game")
 
-        result = re.search(r'<pre id="result" data-code="(-?\d+)">(.*?)</pre>', dom, re.S)
-        if not result:
-            raise AssertionError("the run did not finish in the page:\n" + dom[-2000:])
-        if result.group(1) != "0":
-            raise AssertionError(f"the run in the page ended with code {result.group(1)}")
-        web_frame, web_pos = last_position(html.unescape(result.group(2)))
-
-        shot = re.search(r'<img id="shot" alt="" src="data:image/png;base64,([^"]+)"', dom)
-        if not shot:
+        prefix = "data:image/png;base64,"
+        if not report["shot"].startswith(prefix):
             raise AssertionError("the page wrote no screenshot")
-        width, height, colours = distinct_colours(base64.b64decode(shot.group(1)))
+        picture = base64.b64decode(report["shot"][len(prefix):])
+        (tmp / "shot.png").write_bytes(picture)
+        if os.environ.get("WEB_PAGE_SHOT"):
+            shutil.copy(tmp / "shot.png", os.environ["WEB_PAGE_SHOT"])
+        width, height, colours = distinct_colours(picture)
         print(f"web page test: {width}x{height} picture with {colours} sampled colours")
         if colours < 16:
             raise AssertionError(f"the picture is blank ({colours} colours)")
