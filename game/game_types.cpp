@@ -2,7 +2,9 @@
 
 #include "game/camera/register.h"
 #include "game/drone/register.h"
+#include "game/guards/register.h"
 #include "game/hud/register.h"
+#include "game/intro/register.h"
 #include "game/parkour/register.h"
 #include "game/player/register.h"
 #include "game/sound/register.h"
@@ -16,6 +18,8 @@ void register_game_types() {
   game::register_drone_types();
   game::register_hud_types();
   game::register_sound_types();
+  game::register_guard_types();
+  game::register_intro_types();
 }
 
 }  // namespace fr
