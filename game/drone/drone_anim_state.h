@@ -12,7 +12,13 @@ namespace game {
 
 class DroneAnimState : public fr::StateHook {
  public:
-  enum class droneState { droneTake = 0, droneThrow = 1, Laptop = 2, ControlOn = 3, ControlOff = 4 };
+  enum class droneState {
+    droneTake = 0,
+    droneThrow = 1,
+    Laptop = 2,
+    ControlOn = 3,
+    ControlOff = 4
+  };
 
   static void declare(fr::Fields<DroneAnimState>& f) {
     f.field("state", &DroneAnimState::state);

@@ -22,8 +22,8 @@ void PlayerController::RCControl() {
   if (dronePos && drone) {
     fr::Transform& d = drone->transform();
     d.set_parent(nullptr);
-    const fr::Vec3 target = position + t.forward() * droneStartPos.z +
-                            t.right() * droneStartPos.x + fr::vec3::up * droneStartPos.y;
+    const fr::Vec3 target = position + t.forward() * droneStartPos.z + t.right() * droneStartPos.x +
+                            fr::vec3::up * droneStartPos.y;
     d.set_position(fr::move_towards(d.position(), target, dt * 5));
     d.set_rotation(fr::qlerp(d.rotation(), fr::euler(0, t.euler_angles().y, 0), dt * 6));
   }
@@ -60,7 +60,8 @@ void PlayerController::DroneCollision(bool collide) {
   fr::World& w = world();
   const int player = w.layer("Player");
   const int droneLayer = w.layer("Drone");
-  if (player >= 0 && droneLayer >= 0) w.physics().ignore_layer_collision(player, droneLayer, !collide);
+  if (player >= 0 && droneLayer >= 0)
+    w.physics().ignore_layer_collision(player, droneLayer, !collide);
 }
 
 fr::Routine PlayerController::RCControlEventCC(DroneAnimState::droneState state, float timee) {
