@@ -2,6 +2,8 @@
 // that drives locomotion, parkour, takedowns, the drone and ladders in a fixed order.
 #pragma once
 
+#include <vector>
+
 #include "game/drone/drone_anim_state.h"
 #include "game/parkour/parkour_info.h"
 #include "platform/fields.h"
@@ -13,6 +15,7 @@
 namespace fr {
 class Animator;
 class CharacterController;
+class Collider;
 }  // namespace fr
 
 namespace game {
@@ -126,7 +129,12 @@ class PlayerController : public fr::Behaviour {
   // Lets the player and the drone collide, or not.
   void DroneCollision(bool collide);
   void Stealth();
+  fr::Routine DoStealth();
   void ClimbingLadder();
+
+  // The placement routine of the current takedown, and the guard search's reused hit list.
+  fr::RoutineHandle stealthRoutine;
+  std::vector<fr::Collider*> nearColliders;
 };
 
 }  // namespace game
