@@ -1,5 +1,6 @@
-// The real game on the city block, headless, with scripted input: the player launches the drone
-// from the terrace, flies it and ends control, parking it far away or recalling it nearby.
+// The real game on the city block, headless, without its opening, with scripted input: the
+// player launches the drone from the terrace, flies it and ends control, parking it far away or
+// recalling it nearby.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,7 +23,7 @@ std::vector<json> RunCity(const std::string& input, int frames) {
   const std::string trace = dir.file("trace.jsonl");
   const std::string cmd =
       "cd " + std::string(FREERUN_SOURCE_DIR) + " && " + FREERUN_BINARY +
-      " --headless --scene city --frames " + std::to_string(frames) + " --data-dir " +
+      " --headless --skip-intro --scene city --frames " + std::to_string(frames) + " --data-dir " +
       dir.file("data") + " --input " + input + " --trace " + trace +
       " --watch Player:PlayerController.controlable Player:PlayerController.distDr"
       " Player:transform.position /Drone:transform.active /Drone:transform.position"
