@@ -1,6 +1,7 @@
 #include "game/game_types.h"
 
 #include "game/camera/register.h"
+#include "game/menu/register.h"
 #include "game/parkour/register.h"
 #include "game/player/register.h"
 
@@ -10,6 +11,7 @@ void register_game_types() {
   game::register_player_types();
   game::register_parkour_types();
   game::register_camera_types();
+  game::register_menu_types();
 }
 
 }  // namespace fr

@@ -5,6 +5,7 @@
 
 #include "engine/core/routines_scheduler.h"
 #include "engine/scene_io/template_data.h"
+#include "platform/log.h"
 
 namespace fr {
 namespace {
@@ -18,7 +19,9 @@ int ProjectLayers::find(std::string_view name) const {
   return -1;
 }
 
-const std::string& Template::path() const { return data_->path; }
+const std::string& Template::path() const {
+  return data_->path;
+}
 
 World::World()
     : settings_(std::make_unique<Settings>()), routines_(std::make_unique<Routines>(*this)) {
@@ -35,7 +38,8 @@ World::~World() {
   free_destroyed();
   // Services go before the routines, last installed first: later services lean on earlier ones
   // (the renderer on the window's GL context).
-  while (!services_.empty()) services_.pop_back();
+  while (!services_.empty())
+    services_.pop_back();
   routines_.reset();
 }
 
@@ -43,7 +47,9 @@ void World::add_service(std::unique_ptr<Service> service) {
   services_.push_back(std::move(service));
 }
 
-void World::set_settings(std::unique_ptr<Settings> settings) { settings_ = std::move(settings); }
+void World::set_settings(std::unique_ptr<Settings> settings) {
+  settings_ = std::move(settings);
+}
 
 std::string World::layer_name(int layer) const {
   if (layer < 0 || layer >= 32) return {};
@@ -91,14 +97,17 @@ void World::register_object(GameObject& o, Transform* parent) {
   o.set_active_in_hierarchy(parent_active && o.active_self_);
 }
 
-void World::begin_loading() { ++loading_; }
+void World::begin_loading() {
+  ++loading_;
+}
 
 void World::activate_new_objects() {
   if (loading_ > 0) --loading_;
   if (loading_ > 0) return;
   std::vector<GameObject*> batch;
   batch.swap(pending_activation_);
-  for (GameObject* o : batch) o->live_ = true;
+  for (GameObject* o : batch)
+    o->live_ = true;
   // Parents first: batch order is creation order, and loaders create parents first.
   for (GameObject* o : batch) {
     if (o->destroyed_) continue;
@@ -114,7 +123,8 @@ void World::activate_new_objects() {
 void World::on_active_changed(GameObject& o) {
   // Copy-free iteration: components added by a callback land at the end and are refreshed by
   // add_component itself.
-  for (size_t i = 0; i < o.components_.size(); ++i) refresh_component(*o.components_[i]);
+  for (size_t i = 0; i < o.components_.size(); ++i)
+    refresh_component(*o.components_[i]);
 }
 
 void World::refresh_component(Component& c) {
@@ -230,8 +240,7 @@ GameObject& World::instantiate(const Template& t, Transform* parent) {
   return instantiate_template(*this, t, parent, nullptr, nullptr);
 }
 
-GameObject& World::instantiate(const Template& t, Vec3 position, Quat rotation,
-                               Transform* parent) {
+GameObject& World::instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent) {
   return instantiate_template(*this, t, parent, &position, &rotation);
 }
 
@@ -253,7 +262,8 @@ void World::destroy(GameObject& object, float delay) {
   std::vector<GameObject*> subtree;
   subtree.push_back(&object);
   for (size_t i = 0; i < subtree.size(); ++i) {
-    for (Transform* c : subtree[i]->transform_.children_) subtree.push_back(&c->object());
+    for (Transform* c : subtree[i]->transform_.children_)
+      subtree.push_back(&c->object());
   }
   for (GameObject* g : subtree) {
     auto it = std::find_if(objects_.begin(), objects_.end(),
@@ -267,7 +277,8 @@ void World::destroy(GameObject& object, float delay) {
 
 void World::mark_destroyed(GameObject& o) {
   if (o.destroyed_) return;
-  for (Transform* c : o.transform_.children_) mark_destroyed(c->object());
+  for (Transform* c : o.transform_.children_)
+    mark_destroyed(c->object());
   for (auto& c : o.components_) {
     if (c->enable_sent_) {
       c->enable_sent_ = false;
@@ -276,7 +287,8 @@ void World::mark_destroyed(GameObject& o) {
     }
     if (c->type_->behaviour) routines_->stop_all(static_cast<Behaviour&>(*c));
   }
-  for (auto& s : services_) s->object_destroyed(o);
+  for (auto& s : services_)
+    s->object_destroyed(o);
   for (auto& c : o.components_) {
     if (c->awoken_) c->on_destroy();
     c->destroyed_ = true;
@@ -356,7 +368,8 @@ std::vector<GameObject*> World::find_all_with_tag(std::string_view tag) const {
 }
 
 GameObject* World::find_path(std::string_view path) const {
-  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  while (!path.empty() && path.front() == '/')
+    path.remove_prefix(1);
   size_t slash = path.find('/');
   std::string_view first = path.substr(0, slash);
   for (GameObject* r : roots_) {
@@ -374,11 +387,17 @@ void World::load_scene(std::string name) {
   scene_change_pending_ = true;
 }
 
+bool World::has_scene(const std::string& name) const {
+  return scene_exists ? scene_exists(*this, name) : false;
+}
+
 void World::clear_scene() {
   std::vector<GameObject*> roots = roots_;
-  for (GameObject* r : roots) destroy(*r);
+  for (GameObject* r : roots)
+    destroy(*r);
   timed_destroys_.clear();
-  for (auto& s : services_) s->scene_unloaded(*this);
+  for (auto& s : services_)
+    s->scene_unloaded(*this);
 }
 
 void* World::asset(std::string_view kind, const std::string& path) {
@@ -427,6 +446,10 @@ const std::string* World::asset_path(const void* asset) const {
 
 void World::step(float unscaled_dt) {
   float dt = std::clamp(unscaled_dt, 0.0f, time_.maximum_delta_time);
+  // The frame after a scene change also measured the time the load took: the new scene's first
+  // frame counts at most one physics step so nothing in it jumps.
+  if (scene_changed_) dt = std::min(dt, time_.fixed_delta_time);
+  scene_changed_ = false;
   time_.unscaled_delta_time = dt;
   time_.unscaled_time += dt;
   time_.delta_time = dt * time_.time_scale;
@@ -435,8 +458,10 @@ void World::step(float unscaled_dt) {
 
   // 1. input
   input_.begin_frame(dt);
-  for (auto& s : services_) s->sample_input(*this);
-  for (auto& s : services_) s->after_input(*this);
+  for (auto& s : services_)
+    s->sample_input(*this);
+  for (auto& s : services_)
+    s->after_input(*this);
 
   // 2. set-up of behaviours enabled since the last frame
   run_starts();
@@ -451,7 +476,8 @@ void World::step(float unscaled_dt) {
     time_.delta_time = time_.fixed_delta_time;
     time_.fixed_time += step;
     run_list(kFixed);
-    for (auto& s : services_) s->physics_step(*this, time_.fixed_delta_time);
+    for (auto& s : services_)
+      s->physics_step(*this, time_.fixed_delta_time);
     time_.in_fixed_step = false;
     time_.delta_time = frame_dt;
   }
@@ -459,25 +485,55 @@ void World::step(float unscaled_dt) {
   // 4. every-frame calls, 5. routines, 6. animation, 7. late calls
   run_list(kUpdate);
   routines_->resume_frame();
-  for (auto& s : services_) s->animation_update(*this);
+  for (auto& s : services_)
+    s->animation_update(*this);
   run_list(kLate);
 
   // 8. drawing, end-of-frame routines, timed destruction, settings
-  for (auto& s : services_) s->draw(*this);
+  for (auto& s : services_)
+    s->draw(*this);
   routines_->resume_end_of_frame();
   run_timed_destructions();
-  for (auto& s : services_) s->end_of_frame(*this);
+  for (auto& s : services_)
+    s->end_of_frame(*this);
   if (settings_->dirty()) settings_->flush();
   free_destroyed();
 
   if (scene_change_pending_) {
     scene_change_pending_ = false;
-    std::string name = std::move(pending_scene_);
-    clear_scene();
-    free_destroyed();
-    if (scene_loader) scene_loader(*this, name);
-    scene_name_ = name;
+    change_scene(std::move(pending_scene_));
   }
+}
+
+void World::change_scene(std::string name) {
+  if (!scene_loader) return;
+  // The new scene is built beside the old one, which is hidden from path look-ups so that the
+  // new scene's references find its own objects; nothing of it wakes until the old scene is gone.
+  // A scene that fails to load leaves the current one playing.
+  std::vector<GameObject*> old_roots;
+  old_roots.swap(roots_);
+  begin_loading();
+  try {
+    scene_loader(*this, name);
+  } catch (const std::exception& e) {
+    std::vector<GameObject*> discarded = std::move(roots_);
+    roots_ = std::move(old_roots);
+    for (GameObject* r : discarded)
+      destroy(*r);
+    activate_new_objects();
+    free_destroyed();
+    log_error("cannot change to the scene \"" + name + "\": " + e.what() +
+              "; the current scene goes on");
+    return;
+  }
+  std::vector<GameObject*> new_roots = std::move(roots_);
+  roots_ = std::move(old_roots);
+  clear_scene();
+  free_destroyed();
+  roots_ = std::move(new_roots);
+  activate_new_objects();
+  scene_name_ = std::move(name);
+  scene_changed_ = true;
 }
 
 }  // namespace fr
