@@ -1,11 +1,14 @@
 #include "engine/scene_io/scene_loader.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "engine/files/asset_path.h"
 #include "engine/input/bindings.h"
 #include "engine/scene_io/field_json.h"
+#include "engine/scene_io/json_number.h"
 #include "engine/scene_io/template_data.h"
 #include "platform/files.h"
 
@@ -14,12 +17,18 @@ namespace {
 
 using nlohmann::json;
 
+// Deeper nesting than this (children and templates together) is refused: no level needs it,
+// and the loader and the scene graph recurse along it.
+constexpr int kMaxDepth = 100;
+
 struct Loader {
   World& world;
   std::string file;
   std::vector<FieldReadContext::PendingRef> pending;
   std::vector<std::pair<Component*, std::string>> created;  // component, object path
-  std::vector<GameObject*> roots;                           // for clean-up on failure
+  std::vector<GameObject*> roots;                            // for clean-up on failure
+  std::vector<std::string> templates;  // the chain of template files being expanded
+  int depth = 0;                       // nesting of the object being built
 
   [[noreturn]] void fail(const std::string& where, const std::string& problem) const {
     throw LoadError(file + ": " + where + ": " + problem);
@@ -51,8 +60,7 @@ struct Loader {
     const TypeInfo& t = c.type();
     std::string label = t.name + "." + name;
     if (name == "enabled") {
-      if (!value.is_boolean())
-        fail(object_path, label + ": expected a boolean, got " + json_type_name(value));
+      if (!value.is_boolean()) fail(object_path, label + ": expected a boolean, got " + json_type_name(value));
       c.set_enabled(value.get<bool>());
       return;
     }
@@ -67,13 +75,11 @@ struct Loader {
     for (size_t i = 0; i < list.size(); ++i) {
       const json& node = list[i];
       std::string where = "components[" + std::to_string(i) + "]";
-      if (!node.is_object())
-        fail(path, where + ": expected an object, got " + json_type_name(node));
+      if (!node.is_object()) fail(path, where + ": expected an object, got " + json_type_name(node));
       auto type_it = node.find("type");
       if (type_it == node.end() || !type_it->is_string()) fail(path, where + ": needs a \"type\"");
       const TypeInfo* type = types().find(type_it->get<std::string>());
-      if (!type)
-        fail(path, where + ": unknown component type \"" + type_it->get<std::string>() + "\"");
+      if (!type) fail(path, where + ": unknown component type \"" + type_it->get<std::string>() + "\"");
       if (!type->create) fail(path, where + ": component type " + type->name + " cannot be placed");
       Component& c = o.add_component(*type);
       created.emplace_back(&c, path);
@@ -103,9 +109,10 @@ struct Loader {
     }
     if (auto it = node.find("layer"); it != node.end()) {
       if (it->is_number_integer()) {
-        int l = it->get<int>();
-        if (l < 0 || l > 31) fail(path, "layer: " + std::to_string(l) + " is not 0..31");
-        o.set_layer(l);
+        if (std::string problem = integer_problem(*it, 0, 31); !problem.empty()) {
+          fail(path, "layer: " + problem);
+        }
+        o.set_layer(it->get<int>());
       } else if (it->is_string()) {
         int l = world.layer(it->get<std::string>());
         if (l < 0) fail(path, "layer: unknown layer \"" + it->get<std::string>() + "\"");
@@ -122,8 +129,7 @@ struct Loader {
   }
 
   void apply_overrides(GameObject& root, const json& overrides, const std::string& path) {
-    if (!overrides.is_object())
-      fail(path, "overrides: expected an object, got " + json_type_name(overrides));
+    if (!overrides.is_object()) fail(path, "overrides: expected an object, got " + json_type_name(overrides));
     for (const auto& [key, value] : overrides.items()) {
       std::string_view k = key;
       std::string_view sub;
@@ -132,12 +138,9 @@ struct Loader {
         k = k.substr(colon + 1);
       }
       Transform* t = root.transform().find(sub);
-      if (!t)
-        fail(path,
-             "overrides: \"" + key + "\": no object \"" + std::string(sub) + "\" in the template");
+      if (!t) fail(path, "overrides: \"" + key + "\": no object \"" + std::string(sub) + "\" in the template");
       size_t dot = k.find('.');
-      if (dot == std::string_view::npos)
-        fail(path, "overrides: \"" + key + "\": expected \"[path:]Type.field\"");
+      if (dot == std::string_view::npos) fail(path, "overrides: \"" + key + "\": expected \"[path:]Type.field\"");
       std::string type_name(k.substr(0, dot));
       std::string field(k.substr(dot + 1));
       std::string target_path = child_path(path, std::string(sub));
@@ -158,23 +161,21 @@ struct Loader {
 
   GameObject& build(const json& node, Transform* parent, const std::string& parent_path,
                     Transform* base) {
-    if (!node.is_object())
-      fail(parent_path.empty() ? "(root)" : parent_path,
-           "expected an object, got " + json_type_name(node));
-    static const char* kKeys[] = {"name",     "tag",      "layer",    "active",
-                                  "position", "rotation", "scale",    "components",
-                                  "children", "template", "overrides"};
+    if (!node.is_object()) fail(parent_path.empty() ? "(root)" : parent_path, "expected an object, got " + json_type_name(node));
+    static const char* kKeys[] = {"name", "tag", "layer", "active", "position", "rotation",
+                                  "scale", "components", "children", "template", "overrides"};
     std::string name = "GameObject";
     if (auto it = node.find("name"); it != node.end()) {
-      if (!it->is_string())
-        fail(parent_path, "name: expected a string, got " + json_type_name(*it));
+      if (!it->is_string()) fail(parent_path, "name: expected a string, got " + json_type_name(*it));
       name = it->get<std::string>();
     }
     std::string path = child_path(parent_path, name);
+    if (depth >= kMaxDepth) {
+      fail(path, "objects nest deeper than " + std::to_string(kMaxDepth) + " levels");
+    }
     for (const auto& [key, value] : node.items()) {
       bool known = false;
-      for (const char* k : kKeys)
-        known = known || key == k;
+      for (const char* k : kKeys) known = known || key == k;
       if (!known) fail(path, "unknown key \"" + key + "\"");
     }
 
@@ -187,7 +188,15 @@ struct Loader {
       } catch (const std::exception& e) {
         fail(path, std::string("template: ") + e.what());
       }
-      Loader inner{world, t->path(), {}, {}, {}};
+      std::vector<std::string> chain = templates;
+      const bool cycle = std::find(chain.begin(), chain.end(), t->path()) != chain.end();
+      chain.push_back(t->path());
+      if (cycle) {
+        std::string names;
+        for (const std::string& c : chain) names += (names.empty() ? "" : " -> ") + c;
+        fail(path, "template: templates include each other: " + names);
+      }
+      Loader inner{world, t->path(), {}, {}, {}, std::move(chain), depth};
       o = &inner.build(t->data().root, parent, parent_path, nullptr);
       // The template's own references are relative to its root; the object keeps the scene's
       // name and path from here on.
@@ -202,12 +211,12 @@ struct Loader {
     if (!parent) roots.push_back(o);
     Transform* own_base = base ? base : nullptr;
     apply_header(*o, node, path);
-    if (auto it = node.find("components"); it != node.end())
-      add_components(*o, *it, path, own_base);
+    if (auto it = node.find("components"); it != node.end()) add_components(*o, *it, path, own_base);
     if (auto it = node.find("children"); it != node.end()) {
       if (!it->is_array()) fail(path, "children: expected a list, got " + json_type_name(*it));
-      for (const json& child : *it)
-        build(child, &o->transform(), path, own_base);
+      ++depth;
+      for (const json& child : *it) build(child, &o->transform(), path, own_base);
+      --depth;
     }
     if (auto it = node.find("overrides"); it != node.end()) apply_overrides(*o, *it, path);
     return *o;
@@ -224,8 +233,7 @@ struct Loader {
     resolve_references(world, pending);
     for (const auto& [c, path] : created) {
       std::string problem = c->validate();
-      if (!problem.empty())
-        throw LoadError(file + ": " + path + ": " + c->type().name + ": " + problem);
+      if (!problem.empty()) throw LoadError(file + ": " + path + ": " + c->type().name + ": " + problem);
     }
   }
 
@@ -235,6 +243,13 @@ struct Loader {
     }
   }
 };
+
+// A scene is named, not pointed at: one plain name inside the scenes folder.
+std::string scene_name_problem(const std::string& name) {
+  std::string problem = asset_path_problem(name);
+  if (problem.empty() && name.find('/') == std::string::npos) return {};
+  return "not a scene name" + (problem.empty() ? std::string() : " (" + problem + ")");
+}
 
 std::string scene_file_path(const World& world, const std::string& name) {
   return world.asset_root + "/scenes/" + name + ".json";
@@ -250,8 +265,9 @@ std::shared_ptr<void> load_template(World&, const std::string& path, const std::
 }  // namespace
 
 json read_json_file(const std::string& path) {
-  std::optional<std::string> text = read_text_file(path);
-  if (!text) throw LoadError(path + ": cannot read the file");
+  std::string why;
+  std::optional<std::string> text = read_text_file(path, kMaxDataFileBytes, &why);
+  if (!text) throw LoadError(path + ": cannot read the file: " + why);
   try {
     return json::parse(*text);
   } catch (const json::parse_error& e) {
@@ -266,11 +282,10 @@ void load_scene_json(World& world, const json& scene, const std::string& file) {
   for (const auto& [key, value] : scene.items()) {
     if (key != "objects" && key != "name") throw LoadError(file + ": unknown key \"" + key + "\"");
   }
-  Loader loader{world, file, {}, {}, {}};
+  Loader loader{world, file, {}, {}, {}, {}, 0};
   world.begin_loading();
   try {
-    for (const json& node : scene["objects"])
-      loader.build(node, nullptr, "", nullptr);
+    for (const json& node : scene["objects"]) loader.build(node, nullptr, "", nullptr);
     loader.finish();
   } catch (...) {
     loader.discard();
@@ -286,7 +301,7 @@ void load_scene_file(World& world, const std::string& path) {
 
 GameObject& instantiate_template(World& world, const Template& t, Transform* parent,
                                  const Vec3* position, const Quat* rotation) {
-  Loader loader{world, t.path(), {}, {}, {}};
+  Loader loader{world, t.path(), {}, {}, {}, {t.path()}, 0};
   world.begin_loading();
   GameObject* root = nullptr;
   try {
@@ -310,8 +325,7 @@ void load_project(World& world, const std::string& path) {
   for (const auto& [key, value] : p.items()) {
     if (key == "layers") {
       if (!value.is_object()) throw LoadError(path + ": layers: expected an object");
-      for (auto& n : world.layers().names)
-        n.clear();
+      for (auto& n : world.layers().names) n.clear();
       for (const auto& [index, name] : value.items()) {
         int i = -1;
         try {
@@ -330,8 +344,7 @@ void load_project(World& world, const std::string& path) {
     } else if (key == "tags") {
       if (!value.is_array()) throw LoadError(path + ": tags: expected a list");
       world.tags().clear();
-      for (const json& t : value)
-        world.tags().push_back(t.get<std::string>());
+      for (const json& t : value) world.tags().push_back(t.get<std::string>());
     } else if (key == "input") {
       try {
         load_input_bindings(value, world.input(), path);
@@ -351,11 +364,15 @@ void install_scene_io(World& world) {
     return load_template(w, path, w.asset_root);
   });
   world.scene_loader = [](World& w, const std::string& name) {
+    if (std::string problem = scene_name_problem(name); !problem.empty()) {
+      throw LoadError("scene \"" + name + "\": " + problem);
+    }
     load_scene_file(w, scene_file_path(w, name));
   };
   world.scene_exists = [](const World& w, const std::string& name) {
     std::error_code ec;
-    return !name.empty() && std::filesystem::is_regular_file(scene_file_path(w, name), ec);
+    return scene_name_problem(name).empty() &&
+           std::filesystem::is_regular_file(scene_file_path(w, name), ec);
   };
 }
 
