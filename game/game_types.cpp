@@ -4,6 +4,7 @@
 #include "game/menu/register.h"
 #include "game/parkour/register.h"
 #include "game/player/register.h"
+#include "game/sound/register.h"
 
 namespace fr {
 
@@ -12,6 +13,7 @@ void register_game_types() {
   game::register_parkour_types();
   game::register_camera_types();
   game::register_menu_types();
+  game::register_sound_types();
 }
 
 }  // namespace fr
