@@ -1,6 +1,8 @@
 #include "game/game_types.h"
 
 #include "game/camera/register.h"
+#include "game/drone/register.h"
+#include "game/hud/register.h"
 #include "game/menu/register.h"
 #include "game/parkour/register.h"
 #include "game/player/register.h"
@@ -13,6 +15,8 @@ void register_game_types() {
   game::register_parkour_types();
   game::register_camera_types();
   game::register_menu_types();
+  game::register_drone_types();
+  game::register_hud_types();
   game::register_sound_types();
 }
 
