@@ -206,5 +206,24 @@ TEST(PlayerSound, TheDefaultRangeFadesTheBreathingOneToFiveSecondsAfterAStop) {
   EXPECT_GT(latest - earliest, 0.5f) << "the rest is drawn, not fixed";
 }
 
+// The player's landing states carry their sounds: a jump from a jog lands with one of the
+// landing clips, played at the camera.
+TEST(PlayerSound, AJumpLandsWithALandingSoundAtTheCamera) {
+  SoundWorld s(floor_box(), {0, 0, 0});
+  JogUntilHeard(s);
+  ASSERT_EQ(s.camera->transform().child_count(), 0);
+  s.press("Jump");
+  std::vector<std::string> heard;
+  for (int i = 0; i < 90; ++i) {
+    s.step();
+    for (fr::Transform* t : s.camera->transform().children()) {
+      const std::string name = t->object().name();
+      if (heard.empty() || heard.back() != name) heard.push_back(name);
+    }
+  }
+  ASSERT_EQ(heard.size(), 1u) << "one landing, one sound";
+  EXPECT_EQ(heard.front().rfind("land_", 0), 0u) << heard.front();
+}
+
 }  // namespace
 }  // namespace game::test
