@@ -107,6 +107,8 @@ class PlayerController : public fr::Behaviour {
   fr::Ref<fr::GameObject> lastEnPoint;
   fr::Ref<fr::GameObject> lastHeightTransform;
   ParkourInfo::ParkourState pStateTemp = ParkourInfo::ParkourState::none;
+  // The parkour move in progress, from DoParkour until the mover is given back.
+  fr::RoutineHandle parkourAction;
 
  public:
   bool canLadder = false;
