@@ -2,6 +2,7 @@
 
 #include "game/camera/register.h"
 #include "game/drone/register.h"
+#include "game/guards/register.h"
 #include "game/hud/register.h"
 #include "game/parkour/register.h"
 #include "game/player/register.h"
@@ -16,6 +17,7 @@ void register_game_types() {
   game::register_drone_types();
   game::register_hud_types();
   game::register_sound_types();
+  game::register_guard_types();
 }
 
 }  // namespace fr

@@ -225,5 +225,28 @@ TEST(PlayerSound, AJumpLandsWithALandingSoundAtTheCamera) {
   EXPECT_EQ(heard.front().rfind("land_", 0), 0u) << heard.front();
 }
 
+// A climb grabs the ledge with a sound that waits for the hands to reach it.
+TEST(PlayerSound, AClimbGrabsTheLedgeWithADelayedSound) {
+  SoundWorld s(floor_box() + "," + level_box("Wall", {-3, 0, 1.2f}, {3, 2, 3}), {0, 0, 0});
+  s.stick(0, 1);
+  s.step(15);
+  s.press("Jump");
+  bool climbed = false;
+  fr::GameObject* grab = nullptr;
+  bool waited = false;
+  for (int i = 0; i < 60 && !grab; ++i) {
+    s.step();
+    climbed = climbed || s.anim->current_state(1).name.starts_with("Climb_") ||
+              s.anim->next_state(1).name.starts_with("Climb_");
+    for (fr::Transform* t : s.camera->transform().children()) {
+      if (t->object().name().starts_with("climb_grab_")) grab = &t->object();
+    }
+    if (grab) waited = grab->get_component<fr::AudioSource>()->is_delayed();
+  }
+  ASSERT_TRUE(climbed) << "the wall was not climbed";
+  ASSERT_NE(grab, nullptr) << "no grab sound";
+  EXPECT_TRUE(waited) << "the grab sounds at once, before the hands reach the ledge";
+}
+
 }  // namespace
 }  // namespace game::test

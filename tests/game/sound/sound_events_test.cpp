@@ -108,23 +108,20 @@ TEST(AudioOnAnimate, QuickReEntryPlaysASecondIndependentSound) {
   EXPECT_GT(sounds[0]->time(), sounds[1]->time()) << "the first runs on from its own start";
 }
 
-// Steps until every sound under the camera is gone, checking that none goes before it has
-// played to its end. Returns the seconds from the entry to the removal of the first sound.
-float PlaysWholeThenGoes(HookWorld& h, float expectedPlaying) {
+// Steps until the first sound under the camera is gone, checking that it played to its end
+// before it went, and went soon after.
+void PlaysWholeThenGoes(HookWorld& h, float expectedPlaying) {
   const fr::Ref<fr::AudioSource> sound(h.Sounds().front());
   float t = 0, lastPlaying = 0;
-  bool waited = sound->is_delayed();
   while (sound && t < 10) {
     if (sound->is_playing()) lastPlaying = t;
     h.w.step();
     t += kDt;
-    waited = waited || (sound && sound->is_delayed());
   }
   EXPECT_FALSE(sound) << "never removed";
   EXPECT_NEAR(lastPlaying, expectedPlaying, 2 * kDt) << "cut off or played too long";
   EXPECT_GT(t, lastPlaying) << "removed while still playing";
   EXPECT_LE(t, expectedPlaying + 0.1f + 2 * kDt) << "kept long after its end";
-  return t;
 }
 
 TEST(AudioOnAnimate, ADelayedOrSlowedSoundPlaysWholeAndItsObjectGoesAfterIt) {
