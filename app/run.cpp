@@ -25,8 +25,9 @@ namespace {
 // The game opens here when no scene is named.
 constexpr const char* kDefaultScene = "city";
 
-// A recording replays the run it came from: its seed, its mobile setting and its frame times,
-// unless the command line asks for others, which is an error rather than a different run.
+// A recording replays the run it came from: its seed, its mobile and skip-intro settings and its
+// frame times, unless the command line asks for others, which is an error rather than a
+// different run.
 void apply_recorded_run(const RecordedRun& run, const std::string& file, Options& o) {
   auto differs = [&](const std::string& what) {
     throw std::runtime_error(file + ": recorded with " + what +
@@ -41,6 +42,10 @@ void apply_recorded_run(const RecordedRun& run, const std::string& file, Options
   if (run.mobile) {
     if (o.mobile && !*run.mobile) differs("no --mobile, replayed with --mobile");
     o.mobile = *run.mobile;
+  }
+  if (run.skip_intro) {
+    if (o.skip_intro && !*run.skip_intro) differs("no --skip-intro, replayed with --skip-intro");
+    o.skip_intro = *run.skip_intro;
   }
   if (!run.frame_times.empty() && o.dt_given) {
     const bool same = std::all_of(run.frame_times.begin(), run.frame_times.end(),

@@ -314,9 +314,10 @@ RecordedRun RecordedRun::parse(const json& doc, const std::string& file) {
       fail("\"seed\" must be a whole number");
     run.seed = doc["seed"].get<uint64_t>();
   }
-  if (doc.contains("mobile")) {
-    if (!doc["mobile"].is_boolean()) fail("\"mobile\" must be true or false");
-    run.mobile = doc["mobile"].get<bool>();
+  for (auto [name, flag] : {std::pair{"mobile", &run.mobile}, {"skip_intro", &run.skip_intro}}) {
+    if (!doc.contains(name)) continue;
+    if (!doc[name].is_boolean()) fail(std::string("\"") + name + "\" must be true or false");
+    *flag = doc[name].get<bool>();
   }
   auto frame_time = [&](const json& v, const std::string& what) {
     if (!float_problem(v).empty() || !(v.get<float>() > 0 && v.get<float>() <= 1))
@@ -350,7 +351,7 @@ ScriptedInput ScriptedInput::parse(const json& doc, const Input& bindings,
                                    const std::string& file) {
   if (!doc.is_object() || !doc.contains("events") || !doc["events"].is_array())
     throw std::runtime_error(file + ": expected an object with an \"events\" array");
-  static constexpr std::string_view kFields[] = {"events", "seed",        "mobile",
+  static constexpr std::string_view kFields[] = {"events", "seed",        "mobile", "skip_intro",
                                                  "frames", "frame_times", "dt"};
   for (const auto& [name, value] : doc.items()) {
     if (std::find(std::begin(kFields), std::end(kFields), name) == std::end(kFields))
@@ -389,7 +390,7 @@ void ScriptPlayer::sample_input(World& w) {
 }
 
 InputRecorder::InputRecorder(World& world, uint64_t seed)
-    : world_(world), seed_(seed), mobile_(world.app().mobile) {
+    : world_(world), seed_(seed), mobile_(world.app().mobile), skip_intro_(world.app().skip_intro) {
   world.input().set_listener([this](const InputEvent& e) { heard(e); });
 }
 
@@ -421,6 +422,7 @@ std::string InputRecorder::to_text() const {
   nlohmann::ordered_json head;
   head["seed"] = seed_;
   head["mobile"] = mobile_;
+  head["skip_intro"] = skip_intro_;
   head["frames"] = frame_times_.size();
   const bool fixed = std::all_of(frame_times_.begin(), frame_times_.end(),
                                  [&](float dt) { return dt == frame_times_.front(); });

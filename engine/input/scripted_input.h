@@ -19,8 +19,9 @@
 // frame. In one frame the timed events come first, then the framed ones, each in file order.
 //
 // A recording also says what the run needs to play the same again: "seed" (the random source),
-// "mobile" (behaving as on a phone), "frames" (how many frames were recorded) and their frame
-// times, "dt" when all were the same or "frame_times" (one per frame) when they were not.
+// "mobile" (behaving as on a phone), "skip_intro" (scenes start without their opening), "frames"
+// (how many frames were recorded) and their frame times, "dt" when all were the same or
+// "frame_times" (one per frame) when they were not.
 #pragma once
 
 #include <cstdint>
@@ -69,6 +70,7 @@ struct InputEvent {
 struct RecordedRun {
   std::optional<uint64_t> seed;
   std::optional<bool> mobile;
+  std::optional<bool> skip_intro;
   std::vector<float> frame_times;  // one per recorded frame; empty when not recorded
 
   // Throws std::runtime_error naming the file and the field when one is ill-formed.
@@ -113,7 +115,8 @@ class ScriptPlayer : public Service {
 };
 
 // Records what the input system of a world is fed from outside the game, call by call and frame
-// by frame (see Input::set_listener), with each frame's time, the seed and the mobile setting.
+// by frame (see Input::set_listener), with each frame's time, the seed, and the world's mobile and
+// skip-intro settings as they are when the recorder is made.
 // Fed back by a ScriptPlayer in the same frames, it gives the input system the same state in
 // every frame; the on-screen controls then follow from it as they did.
 class InputRecorder : public Service {
@@ -137,6 +140,7 @@ class InputRecorder : public Service {
   std::vector<float> frame_times_;
   uint64_t seed_;
   bool mobile_;
+  bool skip_intro_;
   std::optional<Vec2> screen_, mouse_position_;  // last recorded, to leave out repeats
 };
 

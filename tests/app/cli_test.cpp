@@ -160,10 +160,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Options, ParsesTheCommandLine) {
   std::string error;
-  auto o = parse_options({"--headless", "--scene", "city", "--frames", "10", "--dt", "0.02",
-                          "--seed", "7", "--trace", "t", "--watch", "A:b.c", "D:e.f", "--mobile",
-                          "--skip-intro"},
-                         error);
+  auto o =
+      parse_options({"--headless", "--scene", "city", "--frames", "10", "--dt", "0.02", "--seed",
+                     "7", "--trace", "t", "--watch", "A:b.c", "D:e.f", "--mobile", "--skip-intro"},
+                    error);
   ASSERT_TRUE(o) << error;
   EXPECT_TRUE(o->headless);
   EXPECT_EQ(o->scene, "city");
@@ -229,12 +229,16 @@ TEST_F(Cli, AWindowedRecordingReplaysHeadlessToTheSameTrace) {
 // Replaying a recording with another seed, frame time or phone setting is refused, naming the
 // file and what differs.
 TEST_F(Cli, ARecordingReplayedWithOtherSettingsIsRefused) {
-  const std::string recording = write("rec.json", R"({"seed": 9, "mobile": false, "frames": 3,
+  const std::string recording = write("rec.json", R"({"seed": 9, "mobile": false,
+      "skip_intro": false, "frames": 3,
       "dt": 0.02, "events": [{"frame": 2, "press": "Jump"}]})");
   struct Case {
     std::string args, says;
   };
-  const Case cases[] = {{"--seed 8", "--seed 9"}, {"--dt 0.01", "--dt"}, {"--mobile", "--mobile"}};
+  const Case cases[] = {{"--seed 8", "--seed 9"},
+                        {"--dt 0.01", "--dt"},
+                        {"--mobile", "--mobile"},
+                        {"--skip-intro", "--skip-intro"}};
   for (const Case& c : cases) {
     Result r = run("--scene sample --input " + recording + " " + c.args);
     EXPECT_NE(r.code, 0) << c.args;

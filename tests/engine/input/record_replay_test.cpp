@@ -159,6 +159,7 @@ TEST(RecordReplay, EachKindOfSessionReplaysToTheSameTraceAndState) {
     const RecordedRun run = RecordedRun::parse(doc, recording);
     EXPECT_EQ(run.seed, kSeed);
     EXPECT_EQ(run.mobile, s.mobile);
+    EXPECT_EQ(run.skip_intro, true) << "as the test world plays the city";
     ASSERT_EQ(run.frame_times, frameTimes);
     const Played replay =
         play(s.mobile, run.frame_times, dir.file("replay.jsonl"), [&](test::TestWorld& w) {
