@@ -23,7 +23,7 @@ namespace fr {
 namespace {
 
 // The game opens here when no scene is named.
-constexpr const char* kDefaultScene = "city";
+constexpr const char* kDefaultScene = "menu";
 
 // A recording replays the run it came from: its seed, its mobile and skip-intro settings and its
 // frame times, unless the command line asks for others, which is an error rather than a

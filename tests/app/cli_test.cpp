@@ -98,6 +98,44 @@ TEST_F(Cli, ADamagedSettingsFileIsSetAsideWithOneWarning) {
   EXPECT_EQ(r.err.find("warning", first + 1), std::string::npos) << r.err;
 }
 
+// A player's start: no scene named opens the menu; a tap on Start fades the menu and its music
+// out, fades a loading screen in, and the city follows with its player.
+TEST_F(Cli, WithoutASceneTheMenuOpensAndStartReachesTheCity) {
+  const std::string t = (dir / "t.jsonl").string();
+  // Start sits at (0, -385) of the 1920 x 1080 layout: (640, 103) on the 1280 x 720 screen.
+  const std::string input = write("start.json", R"({"events": [
+    {"t": 0.5, "touch": 0, "phase": "began", "pos": [640, 103]},
+    {"t": 0.55, "touch": 0, "phase": "ended", "pos": [640, 103]}]})");
+  const std::string menu = "MenuCanvas/Menu:CanvasGroup.alpha";
+  const std::string music = "Music:AudioSource.volume";
+  const std::string spinner = "MenuCanvas/LoadingScreenSpinner:CanvasGroup.alpha";
+  const std::string bars = "MenuCanvas/LoadingScreenBars:CanvasGroup.alpha";
+  const std::string player = "Player:transform.position";
+  Result r = run("--frames 110 --input " + input + " --trace " + t + " --watch " + menu + " " +
+                 music + " " + spinner + " " + bars + " " + player);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<nlohmann::json> lines = trace(t);
+  ASSERT_EQ(lines.size(), 110u);
+  int faded = -1, shown = -1, city = -1;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const nlohmann::json& v = lines[i]["values"];
+    if (faded < 0 && v[menu].is_number() && v[menu].get<float>() < 0.015f) faded = int(i);
+    for (const std::string& screen : {spinner, bars}) {
+      if (shown < 0 && v[screen].is_number() && v[screen].get<float>() == 1.0f) shown = int(i);
+    }
+    if (city < 0 && v[player].is_array()) city = int(i);
+    if (faded < 0 && v[menu].is_number()) {
+      EXPECT_EQ(v[music], v[menu]) << i;
+    }
+  }
+  EXPECT_EQ(lines[0]["values"][menu], 1.0);
+  EXPECT_TRUE(lines[0]["values"][player].is_null());
+  ASSERT_GT(faded, 30) << "the menu faded before the tap";
+  ASSERT_GT(shown, faded);
+  ASSERT_GT(city, shown);
+  EXPECT_TRUE(lines[size_t(city)]["values"][menu].is_null()) << "the menu is gone";
+}
+
 struct BadRun {
   const char* name;
   const char* file_text;  // written as bad.json when set
