@@ -18,8 +18,6 @@ Routine Blinker::Blink() {
   }
 }
 
-void register_sample_types() {
-  register_type<Blinker>("Blinker");
-}
+void register_sample_types() { register_type<Blinker>("Blinker"); }
 
 }  // namespace fr
