@@ -88,6 +88,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
         error = "--dt needs a number of seconds in (0, 1], got \"" + v + "\"";
         return std::nullopt;
       }
+      o.dt_given = true;
     } else if (a == "--monkey") {
       if (!value(v)) return std::nullopt;
       if (!parse_number(v, o.monkey) || !(o.monkey > 0 && o.monkey <= 1e6)) {
@@ -100,6 +101,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
         error = "--seed needs a whole number, got \"" + v + "\"";
         return std::nullopt;
       }
+      o.seed_given = true;
     } else {
       error = "unknown option \"" + a + "\" (see --help)";
       return std::nullopt;

@@ -1,10 +1,13 @@
 #include "app/run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -24,35 +27,52 @@ namespace fr {
 namespace {
 
 // The game opens here when no scene is named.
-constexpr const char* kDefaultScene = "city";
+constexpr const char* kDefaultScene = "menu";
 
-class ScriptService : public Service {
- public:
-  explicit ScriptService(ScriptedInput script) : script_(std::move(script)) {}
-  void sample_input(World& w) override { script_.apply(w.time().time, w.input()); }
-
- private:
-  ScriptedInput script_;
-};
-
-class RecordService : public Service {
- public:
-  explicit RecordService(std::string path) : path_(std::move(path)) {}
-  ~RecordService() override { recorder_.save(path_); }
-  void after_input(World& w) override { recorder_.record(w.time().time, w.input()); }
-
- private:
-  std::string path_;
-  InputRecorder recorder_;
-};
+// A recording replays the run it came from: its seed, its mobile and skip-intro settings and its
+// frame times, unless the command line asks for others, which is an error rather than a
+// different run.
+void apply_recorded_run(const RecordedRun& run, const std::string& file, Options& o) {
+  auto differs = [&](const std::string& what) {
+    throw std::runtime_error(file + ": recorded with " + what +
+                             "; leave the option out to replay the recording as it was made");
+  };
+  if (run.seed) {
+    if (o.seed_given && o.seed != *run.seed)
+      differs("--seed " + std::to_string(*run.seed) + ", replayed with --seed " +
+              std::to_string(o.seed));
+    o.seed = *run.seed;
+  }
+  if (run.mobile) {
+    if (o.mobile && !*run.mobile) differs("no --mobile, replayed with --mobile");
+    o.mobile = *run.mobile;
+  }
+  if (run.skip_intro) {
+    if (o.skip_intro && !*run.skip_intro) differs("no --skip-intro, replayed with --skip-intro");
+    o.skip_intro = *run.skip_intro;
+  }
+  if (!run.frame_times.empty() && o.dt_given) {
+    const bool same = std::all_of(run.frame_times.begin(), run.frame_times.end(),
+                                  [&](float dt) { return dt == o.dt; });
+    if (!same) differs("its own frame times, replayed with --dt " + std::to_string(o.dt));
+  }
+  if (o.frames < 0 && !run.frame_times.empty()) o.frames = static_cast<int>(run.frame_times.size());
+}
 
 // One run of the game, frame by frame: a loop drives it on the desktop, the browser's frame
 // callback in a web page.
 class Session {
  public:
-  explicit Session(const Options& options) : options_(options) {
+  explicit Session(const Options& given) : options_(given) {
+    Options& options = options_;
     register_sample_types();
     register_game_types();
+    nlohmann::json script;
+    if (!options.input_file.empty()) {
+      script = ScriptedInput::read(options.input_file);
+      recorded_ = RecordedRun::parse(script, options.input_file);
+      apply_recorded_run(recorded_, options.input_file, options);
+    }
     RuntimeOptions ro;
     ro.headless = options.headless;
     ro.data_dir = options.data_dir;
@@ -64,11 +84,14 @@ class Session {
 
     if (options.monkey > 0) w.add_service(std::make_unique<MonkeyInput>(options.seed));
     if (!options.input_file.empty()) {
-      w.add_service(
-          std::make_unique<ScriptService>(ScriptedInput::load(options.input_file, w.input())));
+      w.add_service(std::make_unique<ScriptPlayer>(
+          ScriptedInput::parse(script, w.input(), options.input_file)));
     }
+    // Added after every source of input, so that it closes each frame's sampling.
     if (!options.record_file.empty()) {
-      w.add_service(std::make_unique<RecordService>(options.record_file));
+      auto r = std::make_unique<InputRecorder>(w, options.seed);
+      recorder_ = r.get();
+      w.add_service(std::move(r));
     }
 
     if (!options.scene_file.empty()) {
@@ -94,15 +117,19 @@ class Session {
     fixed_dt_ = options.headless || !options.screenshot.empty();
   }
 
-  // Plays one frame. False when the run is over: all its frames played, quit, or a failed check
-  // (then failed() says so).
+  // Plays one frame. False when the run is over: all its frames played, quit, or a failed check.
   bool frame() {
     if (frames_ >= 0 && played_ >= frames_) return false;
     World& w = *world_;
+    const auto f = static_cast<size_t>(played_);
     float dt = options_.dt;
-    const auto now = std::chrono::steady_clock::now();
-    if (!fixed_dt_ && played_ > 0) dt = std::chrono::duration<float>(now - last_).count();
-    last_ = now;
+    if (f < recorded_.frame_times.size()) {
+      dt = recorded_.frame_times[f];
+    } else if (!fixed_dt_) {
+      const auto now = std::chrono::steady_clock::now();
+      if (played_ > 0) dt = std::chrono::duration<float>(now - last_).count();
+      last_ = now;
+    }
     ++played_;
     w.step(dt);
     if (trace_) trace_->write_frame();
@@ -116,11 +143,17 @@ class Session {
     return !w.app().quit_requested;
   }
 
-  // Ends the run: stores the settings, writes the screenshot; the process exit code.
+  // Ends the run: stores the settings and the recording, writes the screenshot; the process
+  // exit code.
   int finish() {
     if (failed_) return 1;
     World& w = *world_;
     w.settings().flush();
+    if (recorder_ && !recorder_->save(options_.record_file)) {
+      std::fprintf(stderr, "freerun: could not write the recording %s\n",
+                   options_.record_file.c_str());
+      return 1;
+    }
     if (monkey_) {
       w.clear_scene();
       w.step(options_.dt);
@@ -141,7 +174,9 @@ class Session {
 
  private:
   Options options_;
+  RecordedRun recorded_;
   std::unique_ptr<World> world_;
+  InputRecorder* recorder_ = nullptr;
   std::unique_ptr<TraceWriter> trace_;
   std::unique_ptr<MonkeyChecks> monkey_;
   int frames_ = -1;

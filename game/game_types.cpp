@@ -5,9 +5,12 @@
 #include "game/guards/register.h"
 #include "game/hud/register.h"
 #include "game/intro/register.h"
+#include "game/menu/register.h"
 #include "game/parkour/register.h"
 #include "game/player/register.h"
 #include "game/sound/register.h"
+#include "game/tools/register.h"
+#include "game/ui_tween/register.h"
 
 namespace fr {
 
@@ -15,11 +18,14 @@ void register_game_types() {
   game::register_player_types();
   game::register_parkour_types();
   game::register_camera_types();
+  game::register_menu_types();
   game::register_drone_types();
   game::register_hud_types();
   game::register_sound_types();
   game::register_guard_types();
   game::register_intro_types();
+  game::register_ui_tween_types();
+  game::register_tool_types();
 }
 
 }  // namespace fr

@@ -51,9 +51,14 @@ Component& GameObject::add_component(const TypeInfo& type) {
   return ref;
 }
 
+size_t next_type_id() {
+  static size_t next = 0;
+  return next++;
+}
+
 Component* GameObject::get_component(const TypeInfo& type) const {
   for (const auto& c : components_) {
-    if (!c->destroyed_ && type.is(c.get())) return c.get();
+    if (!c->destroyed_ && c->type_->is_a(type, c.get())) return c.get();
   }
   return nullptr;
 }
@@ -91,7 +96,7 @@ namespace {
 Routine repeat_call(Behaviour& owner, const MethodInfo& method, float delay, float interval) {
   co_await wait_seconds(delay);
   while (true) {
-    method.call(owner.type().self(&owner), MethodArg{});
+    method.call(owner.type().self(&owner), MethodArg{}, MethodArg{});
     if (interval <= 0) break;
     co_await wait_seconds(interval);
   }
@@ -100,7 +105,7 @@ Routine repeat_call(Behaviour& owner, const MethodInfo& method, float delay, flo
 
 void Behaviour::invoke_repeating(const std::string& method, float delay, float interval) {
   const MethodInfo* m = type().method(method);
-  if (!m || m->arg_index != 0) {
+  if (!m || m->arg_index != 0 || m->arg_index2 != 0) {
     throw std::logic_error(type().name + " has no method " + method + " without arguments");
   }
   if (!object().active_in_hierarchy()) return;

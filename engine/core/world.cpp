@@ -1,11 +1,13 @@
 #include "platform/world.h"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 #include "engine/core/routines_scheduler.h"
 #include "engine/files/asset_path.h"
 #include "engine/scene_io/template_data.h"
+#include "platform/log.h"
 
 namespace fr {
 namespace {
@@ -380,6 +382,10 @@ void World::load_scene(std::string name) {
   scene_change_pending_ = true;
 }
 
+bool World::has_scene(const std::string& name) const {
+  return scene_exists ? scene_exists(*this, name) : false;
+}
+
 void World::clear_scene() {
   std::vector<GameObject*> roots;
   roots.swap(roots_);
@@ -437,8 +443,35 @@ const std::string* World::asset_path(const void* asset) const {
 
 // --- the frame -------------------------------------------------------------------------------
 
+namespace {
+
+// Adds the wall time since the previous mark to a figure of the frame profile, when profiling.
+class PhaseClock {
+ public:
+  explicit PhaseClock(bool on) : on_(on) {
+    if (on_) last_ = std::chrono::steady_clock::now();
+  }
+  void mark(double& into) {
+    if (!on_) return;
+    const auto now = std::chrono::steady_clock::now();
+    into = std::chrono::duration<double, std::micro>(now - last_).count();
+    last_ = now;
+  }
+
+ private:
+  bool on_;
+  std::chrono::steady_clock::time_point last_;
+};
+
+}  // namespace
+
 void World::step(float unscaled_dt) {
+  PhaseClock clock(profile_frames);
   float dt = std::clamp(unscaled_dt, 0.0f, time_.maximum_delta_time);
+  // The frame after a scene change also measured the time the load took: the new scene's first
+  // frame counts at most one physics step so nothing in it jumps.
+  if (scene_changed_) dt = std::min(dt, time_.fixed_delta_time);
+  scene_changed_ = false;
   time_.unscaled_delta_time = dt;
   time_.unscaled_time += dt;
   time_.delta_time = dt * time_.time_scale;
@@ -448,10 +481,13 @@ void World::step(float unscaled_dt) {
   // 1. input
   input_.begin_frame(dt);
   for (auto& s : services_) s->sample_input(*this);
+  input_.end_sampling();
   for (auto& s : services_) s->after_input(*this);
+  clock.mark(profile_.input);
 
   // 2. set-up of behaviours enabled since the last frame
   run_starts();
+  clock.mark(profile_.starts);
 
   // 3. physics steps
   fixed_accumulator_ += time_.delta_time;
@@ -467,29 +503,62 @@ void World::step(float unscaled_dt) {
     time_.in_fixed_step = false;
     time_.delta_time = frame_dt;
   }
+  clock.mark(profile_.physics);
 
   // 4. every-frame calls, 5. routines, 6. animation, 7. late calls
   run_list(kUpdate);
+  clock.mark(profile_.update);
   routines_->resume_frame();
+  clock.mark(profile_.routines);
   for (auto& s : services_) s->animation_update(*this);
+  clock.mark(profile_.animation);
   run_list(kLate);
+  clock.mark(profile_.late);
 
   // 8. drawing, end-of-frame routines, timed destruction, settings
   for (auto& s : services_) s->draw(*this);
+  clock.mark(profile_.draw);
   routines_->resume_end_of_frame();
   run_timed_destructions();
   for (auto& s : services_) s->end_of_frame(*this);
   if (settings_->dirty()) settings_->flush();
   free_destroyed();
+  clock.mark(profile_.end);
 
   if (scene_change_pending_) {
     scene_change_pending_ = false;
-    std::string name = std::move(pending_scene_);
-    clear_scene();
-    free_destroyed();
-    if (scene_loader) scene_loader(*this, name);
-    scene_name_ = name;
+    change_scene(std::move(pending_scene_));
   }
+}
+
+void World::change_scene(std::string name) {
+  if (!scene_loader) return;
+  // The new scene is built beside the old one, which is hidden from path look-ups so that the
+  // new scene's references find its own objects; nothing of it wakes until the old scene is gone.
+  // A scene that fails to load leaves the current one playing.
+  std::vector<GameObject*> old_roots;
+  old_roots.swap(roots_);
+  begin_loading();
+  try {
+    scene_loader(*this, name);
+  } catch (const std::exception& e) {
+    std::vector<GameObject*> discarded = std::move(roots_);
+    roots_ = std::move(old_roots);
+    for (GameObject* r : discarded) destroy(*r);
+    activate_new_objects();
+    free_destroyed();
+    log_error("cannot change to the scene \"" + name + "\": " + e.what() +
+              "; the current scene goes on");
+    return;
+  }
+  std::vector<GameObject*> new_roots = std::move(roots_);
+  roots_ = std::move(old_roots);
+  clear_scene();
+  free_destroyed();
+  roots_ = std::move(new_roots);
+  activate_new_objects();
+  scene_name_ = std::move(name);
+  scene_changed_ = true;
 }
 
 }  // namespace fr

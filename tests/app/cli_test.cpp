@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "platform/files.h"
 
 namespace fr {
 namespace {
@@ -50,7 +52,8 @@ class Cli : public ::testing::Test {
   std::vector<nlohmann::json> trace(const std::string& path) {
     std::vector<nlohmann::json> lines;
     std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    for (std::string line; std::getline(in, line);)
+      lines.push_back(nlohmann::json::parse(line));
     return lines;
   }
   fs::path dir;
@@ -72,13 +75,15 @@ TEST_F(Cli, TraceShowsTheFrameInWhichARoutineChangesAField) {
     EXPECT_EQ(switches, expected) << "frame " << frame;
     EXPECT_EQ(lit, expected % 2 == 1) << "frame " << frame;
   }
-  EXPECT_EQ(lines[0]["values"]["Lamp/Bulb:transform.position"], nlohmann::json::parse("[0.0, 2.799999952316284, 0.0]"));
+  EXPECT_EQ(lines[0]["values"]["Lamp/Bulb:transform.position"],
+            nlohmann::json::parse("[0.0, 2.799999952316284, 0.0]"));
 }
 
 TEST_F(Cli, SettingsWrittenInOneRunAreReadInTheNext) {
   std::string t = (dir / "t.jsonl").string();
   ASSERT_EQ(run("--scene sample --frames 80").code, 0);  // the crate switches once (1.25 s)
-  ASSERT_EQ(run("--scene sample --frames 1 --trace " + t + " --watch Crate:Blinker.switches").code, 0);
+  ASSERT_EQ(run("--scene sample --frames 1 --trace " + t + " --watch Crate:Blinker.switches").code,
+            0);
   EXPECT_EQ(trace(t).at(0)["values"]["Crate:Blinker.switches"], 1);
 }
 
@@ -93,6 +98,44 @@ TEST_F(Cli, ADamagedSettingsFileIsSetAsideWithOneWarning) {
   EXPECT_EQ(r.err.find("warning", first + 1), std::string::npos) << r.err;
 }
 
+// A player's start: no scene named opens the menu; a tap on Start fades the menu and its music
+// out, fades a loading screen in, and the city follows with its player.
+TEST_F(Cli, WithoutASceneTheMenuOpensAndStartReachesTheCity) {
+  const std::string t = (dir / "t.jsonl").string();
+  // Start sits at (0, -385) of the 1920 x 1080 layout: (640, 103) on the 1280 x 720 screen.
+  const std::string input = write("start.json", R"({"events": [
+    {"t": 0.5, "touch": 0, "phase": "began", "pos": [640, 103]},
+    {"t": 0.55, "touch": 0, "phase": "ended", "pos": [640, 103]}]})");
+  const std::string menu = "MenuCanvas/Menu:CanvasGroup.alpha";
+  const std::string music = "Music:AudioSource.volume";
+  const std::string spinner = "MenuCanvas/LoadingScreenSpinner:CanvasGroup.alpha";
+  const std::string bars = "MenuCanvas/LoadingScreenBars:CanvasGroup.alpha";
+  const std::string player = "Player:transform.position";
+  Result r = run("--frames 110 --input " + input + " --trace " + t + " --watch " + menu + " " +
+                 music + " " + spinner + " " + bars + " " + player);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<nlohmann::json> lines = trace(t);
+  ASSERT_EQ(lines.size(), 110u);
+  int faded = -1, shown = -1, city = -1;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const nlohmann::json& v = lines[i]["values"];
+    if (faded < 0 && v[menu].is_number() && v[menu].get<float>() < 0.015f) faded = int(i);
+    for (const std::string& screen : {spinner, bars}) {
+      if (shown < 0 && v[screen].is_number() && v[screen].get<float>() == 1.0f) shown = int(i);
+    }
+    if (city < 0 && v[player].is_array()) city = int(i);
+    if (faded < 0 && v[menu].is_number()) {
+      EXPECT_EQ(v[music], v[menu]) << i;
+    }
+  }
+  EXPECT_EQ(lines[0]["values"][menu], 1.0);
+  EXPECT_TRUE(lines[0]["values"][player].is_null());
+  ASSERT_GT(faded, 30) << "the menu faded before the tap";
+  ASSERT_GT(shown, faded);
+  ASSERT_GT(city, shown);
+  EXPECT_TRUE(lines[size_t(city)]["values"][menu].is_null()) << "the menu is gone";
+}
+
 struct BadRun {
   const char* name;
   const char* file_text;  // written as bad.json when set
@@ -104,10 +147,12 @@ class CliErrors : public Cli, public ::testing::WithParamInterface<BadRun> {};
 
 TEST_P(CliErrors, ExitNonZeroAndSayWhy) {
   std::string args = GetParam().args;
-  if (GetParam().file_text) args = "--scene-file " + write("bad.json", GetParam().file_text) + " " + args;
+  if (GetParam().file_text)
+    args = "--scene-file " + write("bad.json", GetParam().file_text) + " " + args;
   Result r = run(args);
   EXPECT_NE(r.code, 0);
-  for (const std::string& s : GetParam().says) EXPECT_NE(r.err.find(s), std::string::npos) << r.err;
+  for (const std::string& s : GetParam().says)
+    EXPECT_NE(r.err.find(s), std::string::npos) << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -116,13 +161,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"unknown_field",
                R"({"objects": [{"name": "Lamp", "children": [{"name": "Bulb",
                  "components": [{"type": "Blinker", "intervall": 1}]}]}]})",
-               "--frames 1", {"bad.json", "Lamp/Bulb", "Blinker.intervall", "unknown field"}},
+               "--frames 1",
+               {"bad.json", "Lamp/Bulb", "Blinker.intervall", "unknown field"}},
         BadRun{"wrong_type",
                R"({"objects": [{"name": "Lamp", "components": [{"type": "Blinker", "lit": 1}]}]})",
-               "--frames 1", {"bad.json", "Lamp", "Blinker.lit", "expected a boolean"}},
-        BadRun{"dangling_template", R"({"objects": [{"name": "Lamp", "template": "templates/gone.json"}]})",
-               "--frames 1", {"bad.json", "Lamp", "template"}},
-        BadRun{"watch_names_nothing", nullptr,
+               "--frames 1",
+               {"bad.json", "Lamp", "Blinker.lit", "expected a boolean"}},
+        BadRun{"dangling_template",
+               R"({"objects": [{"name": "Lamp", "template": "templates/gone.json"}]})",
+               "--frames 1",
+               {"bad.json", "Lamp", "template"}},
+        BadRun{"watch_names_nothing",
+               nullptr,
                "--scene sample --frames 1 --trace /dev/null --watch Lamp:Blinker.colour",
                {"Lamp:Blinker.colour"}},
         BadRun{"unknown_scene", nullptr, "--scene nowhere --frames 1", {"nowhere"}},
@@ -148,10 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Options, ParsesTheCommandLine) {
   std::string error;
-  auto o = parse_options({"--headless", "--scene", "city", "--frames", "10", "--dt", "0.02",
-                          "--seed", "7", "--trace", "t", "--watch", "A:b.c", "D:e.f", "--mobile",
-                          "--skip-intro"},
-                         error);
+  auto o =
+      parse_options({"--headless", "--scene", "city", "--frames", "10", "--dt", "0.02", "--seed",
+                     "7", "--trace", "t", "--watch", "A:b.c", "D:e.f", "--mobile", "--skip-intro"},
+                    error);
   ASSERT_TRUE(o) << error;
   EXPECT_TRUE(o->headless);
   EXPECT_EQ(o->scene, "city");
@@ -163,12 +213,77 @@ TEST(Options, ParsesTheCommandLine) {
   EXPECT_TRUE(o->skip_intro);
   EXPECT_FALSE(parse_options({"--headless"}, error)->skip_intro);
   for (auto bad : std::vector<std::vector<std::string>>{{"--dt", "0"},
-                                                         {"--scene", "a", "--scene-file", "b"},
-                                                         {"--watch", "a:b.c"},
-                                                         {"--headless", "--screenshot", "x.png"},
-                                                         {"--what"}}) {
+                                                        {"--scene", "a", "--scene-file", "b"},
+                                                        {"--watch", "a:b.c"},
+                                                        {"--headless", "--screenshot", "x.png"},
+                                                        {"--what"}}) {
     EXPECT_FALSE(parse_options(bad, error)) << bad[0];
   }
+}
+
+}  // namespace
+}  // namespace fr
+
+namespace fr {
+namespace {
+
+// A session played in a window under the virtual display, at the real frame times of the
+// machine, recorded, then replayed headless from the recording alone: the same trace, frame by
+// frame, and the same end state.
+TEST_F(Cli, AWindowedRecordingReplaysHeadlessToTheSameTrace) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no display (run under xvfb-run)";
+  const std::string script = write("script.json", R"({"events": [
+      {"t": 0.1, "axis": "Vertical", "value": 1}, {"t": 0.3, "hold": "Run"},
+      {"t": 0.5, "mouse": [40, -6]}, {"t": 0.6, "mouse": [-25, 3]},
+      {"t": 0.9, "press": "Jump"}, {"t": 1.0, "key_hold": "D"}, {"t": 1.2, "release": "Run"}]})");
+  const std::string watches =
+      " --watch Player:transform.position Player:PlayerController.moveDir"
+      " Player:PlayerController.isJumping Player:animator.1.current CameraRig:transform.euler";
+  const std::string live = (dir / "live.jsonl").string(), replay = (dir / "replay.jsonl").string();
+  const std::string recording = (dir / "rec.json").string();
+  const std::string windowed =
+      "cd " + std::string(FREERUN_SOURCE_DIR) + " && ALSOFT_DRIVERS=null " + FREERUN_BINARY +
+      " --scene city --frames 90 --seed 4 --data-dir " + (dir / "data1").string() + " --input " +
+      script + " --record " + recording + " --trace " + live + watches + " >/dev/null 2>" +
+      (dir / "err.txt").string();
+  ASSERT_EQ(std::system(windowed.c_str()), 0)
+      << read_text_file((dir / "err.txt").string()).value_or("");
+  const nlohmann::json rec = nlohmann::json::parse(read_text_file(recording).value_or("{}"));
+  EXPECT_EQ(rec["seed"], 4);
+  EXPECT_EQ(rec["frames"], 90);
+  // No --seed, --dt or --frames: the recording brings them.
+  Result r = run("--scene city --input " + recording + " --trace " + replay + watches);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const auto a = trace(live), b = trace(replay);
+  ASSERT_EQ(a.size(), 90u);
+  ASSERT_EQ(b.size(), a.size());
+  for (size_t i = 0; i < a.size(); ++i)
+    ASSERT_EQ(b[i], a[i]) << "frame " << i + 1;
+  EXPECT_NE(a.front()["values"]["Player:transform.position"],
+            a.back()["values"]["Player:transform.position"]);
+}
+
+// Replaying a recording with another seed, frame time or phone setting is refused, naming the
+// file and what differs.
+TEST_F(Cli, ARecordingReplayedWithOtherSettingsIsRefused) {
+  const std::string recording = write("rec.json", R"({"seed": 9, "mobile": false,
+      "skip_intro": false, "frames": 3,
+      "dt": 0.02, "events": [{"frame": 2, "press": "Jump"}]})");
+  struct Case {
+    std::string args, says;
+  };
+  const Case cases[] = {{"--seed 8", "--seed 9"},
+                        {"--dt 0.01", "--dt"},
+                        {"--mobile", "--mobile"},
+                        {"--skip-intro", "--skip-intro"}};
+  for (const Case& c : cases) {
+    Result r = run("--scene sample --input " + recording + " " + c.args);
+    EXPECT_NE(r.code, 0) << c.args;
+    EXPECT_NE(r.err.find("rec.json"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(run("--scene sample --input " + recording + " --seed 9 --dt 0.02").code, 0);
 }
 
 }  // namespace
