@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "game/drone/drone_anim_state.h"
 #include "game/parkour/parkour_info.h"
 #include "platform/fields.h"
 #include "platform/math.h"
@@ -42,6 +43,8 @@ class PlayerController : public fr::Behaviour {
   fr::GameObject* GetNearByPlayer(float radius);
   // Plays emote eCount (0..7) of the emote wheel.
   void DoEmotes(int eCount);
+  // Carries out one step of the drone hand-over after timee seconds (announced by the animation).
+  void RCControlEvent(DroneAnimState::droneState state, float timee);
 
  private:
   fr::Ref<fr::CharacterController> characterController;
@@ -122,6 +125,9 @@ class PlayerController : public fr::Behaviour {
   void Movement(float x, float y);
   fr::Routine DoParkourActions(ParkourInfo::ParkourState pstatea);
   void RCControl();
+  fr::Routine RCControlEventCC(DroneAnimState::droneState state, float timee);
+  // Lets the player and the drone collide, or not.
+  void DroneCollision(bool collide);
   void Stealth();
   fr::Routine DoStealth();
   void ClimbingLadder();
