@@ -114,7 +114,8 @@ def play_in_browser(site, tmp):
     browser = subprocess.Popen(
         ["chromium", "--headless", "--no-sandbox", "--use-gl=angle", "--use-angle=swiftshader",
          "--enable-unsafe-swiftshader", "--window-size=640,360", "--remote-debugging-port=0",
-         "--autoplay-policy=no-user-gesture-required", f"--user-data-dir={tmp / 'profile'}", url],
+         "--autoplay-policy=no-user-gesture-required", f"--user-data-dir={tmp / 'profile'}",
+         "--enable-logging=stderr", "--v=0", url],
         stdout=subprocess.DEVNULL, stderr=open(tmp / "chromium.log", "w"),
         start_new_session=True)
     try:
@@ -143,7 +144,10 @@ def main():
         shutil.copy(INPUT, site / INPUT.name)
         report = play_in_browser(site, tmp)
         if report["code"] != 0:
-            raise AssertionError(f"the run in the page ended with code {report['code']}")
+            console = [line for line in (tmp / "chromium.log").read_text().splitlines()
+                       if ":CONSOLE:" in line]
+            raise AssertionError(f"the run in the page ended with code {report['code']}:\n" +
+                                 "\n".join(console[-20:]))
         web_frame, web_pos = last_position(report["trace"])
         print(f"web page test: {report['frames']} frame callbacks, {report['frameMs']:.1f} ms "
               f"apart, {report['busyMs']:.1f} ms of them in the game")

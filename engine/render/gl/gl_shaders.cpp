@@ -296,7 +296,7 @@ void main() {
 }
 
 std::string sky_vertex_source() {
-  return R"(#version 330 core
+  return version_header() + R"(
 out vec2 v_ndc;
 void main() {
   vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
@@ -307,7 +307,7 @@ void main() {
 }
 
 std::string sky_fragment_source() {
-  std::string s = "#version 330 core\n";
+  std::string s = version_header();
   s += kSky;
   s += R"(
 in vec2 v_ndc;
