@@ -41,7 +41,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
-      if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+      if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0 || args[i + 1].empty()) {
         error = a + " needs a value";
         return false;
       }
@@ -57,6 +57,12 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       o.mobile = true;
     } else if (a == "--scene") {
       if (!value(o.scene)) return std::nullopt;
+      if (o.scene.find('/') != std::string::npos || o.scene.find('\\') != std::string::npos ||
+          o.scene == "." || o.scene == "..") {
+        error = "--scene takes a scene name from assets/scenes, got \"" + o.scene +
+                "\" (use --scene-file for a path)";
+        return std::nullopt;
+      }
     } else if (a == "--scene-file") {
       if (!value(o.scene_file)) return std::nullopt;
     } else if (a == "--data-dir") {

@@ -12,6 +12,7 @@
 #include "engine/scene_io/scene_loader.h"
 #include "engine/trace/trace_writer.h"
 #include "game/game_types.h"
+#include "platform/files.h"
 
 namespace fr {
 namespace {
@@ -42,6 +43,13 @@ class RecordService : public Service {
 }  // namespace
 
 int run(const Options& options) {
+  // Files the run writes are checked before it starts, not lost at its end.
+  for (const std::string* out : {&options.record_file, &options.trace_file}) {
+    if (!out->empty() && !can_write_file(*out)) {
+      std::fprintf(stderr, "freerun: cannot write %s\n", out->c_str());
+      return 1;
+    }
+  }
   try {
     register_sample_types();
     register_game_types();

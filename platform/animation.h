@@ -156,6 +156,30 @@ class Animator : public Component {
   mutable std::unique_ptr<AnimatorRuntime> runtime_;
 };
 
+class Mannequin;
+
+// Puts its object under a named bone of a figure, at a pose relative to that bone, as soon as
+// the figure has built its bones: a figure builds them when it wakes, after the scene's
+// references are resolved, so a scene cannot name a bone object directly. A prop held in a hand
+// is then carried by the animation; detaching it later (set_parent) drops it where it is.
+class BoneAttachment : public Component {
+ public:
+  static void declare(Fields<BoneAttachment>& f);
+  void awake() override;
+  std::string validate() const override;
+
+  Ref<Mannequin> figure;
+  std::string bone;           // one of Mannequin::bone_names()
+  Vec3 position{0, 0, 0};     // in the bone's frame
+  Quat rotation{1, 0, 0, 0};  // relative to the bone
+  bool attached() const { return attached_; }
+
+ private:
+  friend class Mannequin;
+  void attach(Mannequin& figure);
+  bool attached_ = false;
+};
+
 // A plain humanoid figure: bone objects below its own object (Hips, Spine, Chest, Neck, Head,
 // Left/Right Shoulder, UpperArm, LowerArm, Hand, UpperLeg, LowerLeg, Foot), built when it wakes,
 // each carrying a simple mesh so that the renderer draws it and the figure's material reaches
@@ -174,8 +198,10 @@ class Mannequin : public Component {
   Material* material = nullptr;  // shared by every part; null: the renderer's default
 
  private:
+  friend class BoneAttachment;
   void build();
   std::vector<Ref<GameObject>> bones_;
+  std::vector<Ref<BoneAttachment>> waiting_;  // attachments that woke before the bones were built
 };
 
 // The animation service as the game sees it: the game registers its hook types here before any

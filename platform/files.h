@@ -1,6 +1,7 @@
 // Reading files: listing a folder by wildcard and reading a whole file. The game only reads.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,11 +17,24 @@ bool wildcard_match(std::string_view pattern, std::string_view name);
 // pattern, sorted by name. A missing folder gives an empty list.
 std::vector<std::string> list_files(const std::string& folder, std::string_view pattern);
 
-std::optional<std::vector<uint8_t>> read_file(const std::string& path);
-std::optional<std::string> read_text_file(const std::string& path);
+// Whole-file reads with a size cap, so that a huge file is refused at once instead of stalling
+// the game. Missing, not a regular file, unreadable or over the cap: nullopt, and `why` (when
+// given) says which.
+constexpr size_t kMaxDataFileBytes = size_t{16} << 20;     // scenes, controllers, settings, input
+constexpr size_t kMaxPictureFileBytes = size_t{64} << 20;  // pictures
+std::optional<std::vector<uint8_t>> read_file(const std::string& path,
+                                              size_t max_bytes = kMaxPictureFileBytes,
+                                              std::string* why = nullptr);
+std::optional<std::string> read_text_file(const std::string& path,
+                                          size_t max_bytes = kMaxDataFileBytes,
+                                          std::string* why = nullptr);
 
 // Writes data to path through a temporary file in the same folder, flushed and renamed into
 // place, so the file is never left half-written. Creates missing parent folders.
 bool write_file_atomic(const std::string& path, std::string_view data);
+
+// True when a file can be created or replaced at path (the folder exists and is writable, and
+// path is not a folder). Leaves nothing behind.
+bool can_write_file(const std::string& path);
 
 }  // namespace fr

@@ -91,6 +91,8 @@ class Input {
   bool key_up(std::string_view name) const;
   const std::vector<Touch>& touches() const { return touches_; }
   int touch_count() const { return static_cast<int>(touches_.size()); }
+  // Whether any touch has begun since the start: a desktop with a touch screen in use.
+  bool touch_seen() const { return touch_seen_; }
   Vec2 mouse_position() const { return mouse_position_; }
   Vec2 mouse_delta() const { return mouse_delta_; }  // pixels this frame, positive right and up
   bool mouse_button(int index) const;                // 0 left, 1 right, 2 middle
@@ -165,6 +167,7 @@ class Input {
   std::map<std::string, float, std::less<>> gamepad_axes_;
   std::map<std::string, bool, std::less<>> gamepad_buttons_;
   std::vector<Touch> touches_;
+  bool touch_seen_ = false;
   std::vector<PendingTouch> pending_touches_;  // held over to the next frame
   std::vector<PendingTouch> applying_touches_;
   Vec2 mouse_delta_{0, 0};

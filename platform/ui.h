@@ -265,6 +265,14 @@ class TouchButton : public Component {
   int pointer_ = Joystick::kNoPointer;
 };
 
+// Marks the on-screen touch controls: the element and everything below it are drawn and take
+// pointers only while touch controls are wanted (World::touch_controls_wanted()), so a desktop
+// played with keyboard and mouse shows none until a touch arrives.
+class TouchControlsOnly : public Component {
+ public:
+  static void declare(Fields<TouchControlsOnly>&) {}
+};
+
 // --- the service -----------------------------------------------------------------------------
 
 // The UI service, as world.ui().

@@ -100,6 +100,8 @@ class World {
   bool has_renderer() const { return renderer_ != nullptr; }
   bool has_audio() const { return audio_ != nullptr; }
   bool has_ui() const { return ui_ != nullptr; }
+  // The on-screen touch controls are wanted on a phone, and on a desktop once a touch arrives.
+  bool touch_controls_wanted() const { return app_.is_mobile() || input_.touch_seen(); }
 
   // Installing services (engine side). The world owns what it is given.
   void add_service(std::unique_ptr<Service> service);
@@ -145,7 +147,7 @@ class World {
   template <class T>
   std::vector<T*> find_components() const;
   const std::vector<GameObject*>& roots() const { return roots_; }
-  size_t object_count() const { return objects_.size(); }
+  size_t object_count() const { return objects_.size() - destroyed_in_list_; }
 
   // The main camera: the first active object tagged "MainCamera".
   GameObject* main_camera() const { return find_with_tag("MainCamera"); }
@@ -192,6 +194,7 @@ class World {
   void run_list(int which);
   void compact_list(int which);
   void mark_destroyed(GameObject& o);
+  void destroy_now(GameObject& o, bool detach);
   void mark_destroyed(Component& c);
   void free_destroyed();
   void run_timed_destructions();
@@ -229,6 +232,7 @@ class World {
   std::string pending_scene_;
   bool scene_change_pending_ = false;
   int loading_ = 0;
+  size_t destroyed_in_list_ = 0;  // destroyed objects still in objects_ until the frame ends
   double fixed_accumulator_ = 0;
 
   struct AssetEntry {

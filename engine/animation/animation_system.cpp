@@ -4,6 +4,7 @@
 
 #include "engine/animation/animator_runtime.h"
 #include "engine/animation/controller.h"
+#include "engine/files/asset_path.h"
 #include "engine/scene_io/load_error.h"
 #include "platform/files.h"
 
@@ -11,8 +12,10 @@ namespace fr::anim {
 
 AnimationSystem::AnimationSystem(World& world) : world_(world) {
   world.register_asset_loader("controller", [this](World& w, const std::string& path) {
-    std::optional<std::string> text = read_text_file(w.asset_root + "/" + path);
-    if (!text) throw LoadError(path + ": cannot read the controller file");
+    std::string why;
+    std::optional<std::string> text =
+        read_text_file(w.asset_root + "/" + path, kMaxDataFileBytes, &why);
+    if (!text) throw LoadError(path + ": cannot read the controller file: " + why);
     return std::shared_ptr<void>(parse(path, *text));
   });
 }
@@ -71,8 +74,13 @@ std::shared_ptr<const Clip> AnimationSystem::clip(const std::string& path) {
   for (const auto& [p, c] : clips_) {
     if (p == path) return c;
   }
-  std::optional<std::string> text = read_text_file(world_.asset_root + "/" + path);
-  if (!text) throw LoadError(path + ": cannot read the clip file");
+  if (std::string problem = asset_path_problem(path); !problem.empty()) {
+    throw LoadError(path + ": " + problem);
+  }
+  std::string why;
+  std::optional<std::string> text =
+      read_text_file(world_.asset_root + "/" + path, kMaxDataFileBytes, &why);
+  if (!text) throw LoadError(path + ": cannot read the clip file: " + why);
   nlohmann::json doc;
   try {
     doc = nlohmann::json::parse(*text);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/scene_io/field_json.h"
+#include "engine/scene_io/json_number.h"
 #include "engine/scene_io/load_error.h"
 
 namespace fr::anim {
@@ -44,6 +45,9 @@ void read_keys(const json& list, const std::string& file, const std::string& whe
     if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() ||
         !v[2].is_number()) {
       fail(file, at, "expected [x, y, z], got " + json_type_name(v));
+    }
+    for (const json* n : {&key[0], &v[0], &v[1], &v[2]}) {
+      if (std::string problem = float_problem(*n); !problem.empty()) fail(file, at, problem);
     }
     times.push_back(t);
     values.push_back(read(Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>())));

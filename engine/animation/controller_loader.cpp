@@ -4,11 +4,13 @@
 //   anim/player.json: state "Climb_1" (layer 1): transitions[0].to: unknown state "Nul"
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 
 #include "engine/animation/controller.h"
 #include "engine/animation/name_hash.h"
 #include "engine/scene_io/field_json.h"
+#include "engine/scene_io/json_number.h"
 #include "engine/scene_io/load_error.h"
 
 namespace fr::anim {
@@ -46,10 +48,8 @@ const json& require(const json& object, const char* key, const Where& at,
 }
 
 float number(const json& v, const Where& at, const std::string& field) {
-  if (!v.is_number()) at.fail(field, "expected a number, got " + json_type_name(v));
-  float f = v.get<float>();
-  if (!std::isfinite(f)) at.fail(field, "expected a finite number");
-  return f;
+  if (std::string problem = float_problem(v); !problem.empty()) at.fail(field, problem);
+  return v.get<float>();
 }
 
 float number_or(const json& object, const char* key, float fallback, const Where& at,
@@ -153,8 +153,8 @@ class Reader {
     } else if (type == "int") {
       param.kind = ParameterKind::integer;
       if (def != p.end()) {
-        if (!def->is_number_integer()) {
-          at.fail("default", "expected an integer, got " + json_type_name(*def));
+        if (std::string problem = integer_problem(*def, INT32_MIN, INT32_MAX); !problem.empty()) {
+          at.fail("default", problem);
         }
         param.initial.i = def->get<int>();
       }
@@ -228,9 +228,14 @@ class Reader {
                at, "");
     state.tag = string_or(st, "tag", at, "");
     state.length = number_or(st, "length", 1, at, "");
-    if (state.length <= 0) at.fail("length", "must be greater than 0");
+    // Root motion is spread over the length and scaled by the speed: both stay in a range
+    // where a state moves a character by what its clip says, not to the far end of the world.
+    if (!(state.length >= 0.001f && state.length <= 3600)) {
+      at.fail("length", "must lie in 0.001..3600 seconds");
+    }
     state.loop = boolean_or(st, "loop", false, at, "");
     state.speed = number_or(st, "speed", 1, at, "");
+    if (!(std::fabs(state.speed) <= 100)) at.fail("speed", "must lie in -100..100");
     if (auto it = st.find("speed_parameter"); it != st.end()) {
       state.speed_parameter =
           float_parameter(string_of(*it, at, "speed_parameter"), at, "speed_parameter");
@@ -418,8 +423,8 @@ class Reader {
         cond.value.f = number(v, at, field);
         break;
       case ParameterKind::integer:
-        if (!v.is_number_integer()) {
-          at.fail(field, "int \"" + name + "\" needs an integer, got " + json_type_name(v));
+        if (std::string problem = integer_problem(v, INT32_MIN, INT32_MAX); !problem.empty()) {
+          at.fail(field, "int \"" + name + "\": " + problem);
         }
         cond.value.i = v.get<int>();
         break;

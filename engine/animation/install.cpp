@@ -8,6 +8,7 @@ namespace fr {
 void register_animation_types() {
   register_type<Animator>("Animator");
   register_type<Mannequin>("Mannequin");
+  register_type<BoneAttachment>("BoneAttachment");
   register_animator_watch();
 }
 

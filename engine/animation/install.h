@@ -5,7 +5,7 @@
 
 namespace fr {
 
-// Registers "Animator" and "Mannequin" for scene files.
+// Registers "Animator", "Mannequin" and "BoneAttachment" for scene files.
 void register_animation_types();
 
 // Adds the animation service to the world (as world.animation()) with the asset loader for

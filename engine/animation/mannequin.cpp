@@ -128,6 +128,10 @@ void Mannequin::declare(Fields<Mannequin>& f) {
 void Mannequin::awake() {
   build();
   if (Animator* a = object().get_component<Animator>()) a->rebind();
+  for (const Ref<BoneAttachment>& held : waiting_) {
+    if (BoneAttachment* b = held.get()) b->attach(*this);
+  }
+  waiting_.clear();
 }
 
 Transform* Mannequin::bone(std::string_view name) const {

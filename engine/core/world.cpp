@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/core/routines_scheduler.h"
+#include "engine/files/asset_path.h"
 #include "engine/scene_io/template_data.h"
 
 namespace fr {
@@ -241,28 +242,27 @@ void World::destroy(GameObject& object, float delay) {
     timed_destroys_.push_back({time_.time + delay, Ref<GameObject>(&object)});
     return;
   }
+  destroy_now(object, true);
+}
+
+// Marks the subtree destroyed; the memory stays in objects_ until the frame ends, when one pass
+// moves every destroyed object out, so destroying n objects costs O(n) and not O(n^2).
+void World::destroy_now(GameObject& object, bool detach) {
   mark_destroyed(object);
-  // Detach from the hierarchy and move the memory to the graveyard until the frame ends.
-  if (Transform* p = object.transform_.parent_) {
-    auto& s = p->children_;
-    s.erase(std::remove(s.begin(), s.end(), &object.transform_), s.end());
-    object.transform_.parent_ = nullptr;
-  } else {
-    roots_.erase(std::remove(roots_.begin(), roots_.end(), &object), roots_.end());
-  }
-  std::vector<GameObject*> subtree;
-  subtree.push_back(&object);
-  for (size_t i = 0; i < subtree.size(); ++i) {
-    for (Transform* c : subtree[i]->transform_.children_) subtree.push_back(&c->object());
-  }
-  for (GameObject* g : subtree) {
-    auto it = std::find_if(objects_.begin(), objects_.end(),
-                           [g](const std::unique_ptr<GameObject>& p) { return p.get() == g; });
-    if (it != objects_.end()) {
-      graveyard_.push_back(std::move(*it));
-      objects_.erase(it);
+  if (detach) {
+    if (Transform* p = object.transform_.parent_) {
+      auto& s = p->children_;
+      s.erase(std::remove(s.begin(), s.end(), &object.transform_), s.end());
+      object.transform_.parent_ = nullptr;
+    } else {
+      roots_.erase(std::remove(roots_.begin(), roots_.end(), &object), roots_.end());
     }
   }
+  std::vector<Transform*> subtree{&object.transform_};
+  for (size_t i = 0; i < subtree.size(); ++i) {
+    for (Transform* c : subtree[i]->children_) subtree.push_back(c);
+  }
+  destroyed_in_list_ += subtree.size();
 }
 
 void World::mark_destroyed(GameObject& o) {
@@ -311,25 +311,31 @@ void World::free_destroyed() {
   for (auto& b : start_queue_) {
     if (b && b->destroyed_) b = nullptr;
   }
+  if (destroyed_in_list_ > 0) {
+    for (auto& o : objects_) {
+      if (o->destroyed_) graveyard_.push_back(std::move(o));
+    }
+    objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+    destroyed_in_list_ = 0;
+  }
   component_graveyard_.clear();
   graveyard_.clear();
 }
 
 void World::run_timed_destructions() {
   if (timed_destroys_.empty()) return;
-  for (size_t i = 0; i < timed_destroys_.size();) {
-    TimedDestroy& d = timed_destroys_[i];
-    GameObject* o = d.object.get();
-    if (!o) {
-      timed_destroys_.erase(timed_destroys_.begin() + static_cast<long>(i));
-      continue;
-    }
-    if (time_.time + 1e-6 >= d.at) {
-      timed_destroys_.erase(timed_destroys_.begin() + static_cast<long>(i));
-      destroy(*o);
-      continue;
-    }
-    ++i;
+  std::vector<Ref<GameObject>> due;
+  const double now = time_.time + 1e-6;
+  auto kept = std::remove_if(timed_destroys_.begin(), timed_destroys_.end(),
+                             [&](const TimedDestroy& d) {
+                               if (!d.object.get()) return true;
+                               if (now < d.at) return false;
+                               due.push_back(d.object);
+                               return true;
+                             });
+  timed_destroys_.erase(kept, timed_destroys_.end());
+  for (const Ref<GameObject>& o : due) {
+    if (o.get()) destroy(*o);
   }
 }
 
@@ -375,8 +381,11 @@ void World::load_scene(std::string name) {
 }
 
 void World::clear_scene() {
-  std::vector<GameObject*> roots = roots_;
-  for (GameObject* r : roots) destroy(*r);
+  std::vector<GameObject*> roots;
+  roots.swap(roots_);
+  for (GameObject* r : roots) {
+    if (!r->destroyed_) destroy_now(*r, false);
+  }
   timed_destroys_.clear();
   for (auto& s : services_) s->scene_unloaded(*this);
 }
@@ -384,6 +393,9 @@ void World::clear_scene() {
 void* World::asset(std::string_view kind, const std::string& path) {
   for (const AssetEntry& e : assets_) {
     if (e.kind == kind && e.path == path) return e.value.get();
+  }
+  if (std::string problem = asset_path_problem(path); !problem.empty()) {
+    throw std::runtime_error(problem);
   }
   for (const auto& [k, loader] : asset_loaders_) {
     if (k != kind) continue;

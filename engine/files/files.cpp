@@ -39,19 +39,32 @@ std::vector<std::string> list_files(const std::string& folder, std::string_view 
 namespace {
 
 template <typename Container>
-std::optional<Container> read_whole(const std::string& path) {
+std::optional<Container> read_whole(const std::string& path, size_t max_bytes, std::string* why) {
+  auto refuse = [why](std::string problem) -> std::optional<Container> {
+    if (why) *why = std::move(problem);
+    return std::nullopt;
+  };
   std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (!fs::exists(status)) return refuse("no such file");
   // Only regular files: a folder or a pipe under the name is not data.
-  if (!fs::is_regular_file(path, ec)) return std::nullopt;
+  if (!fs::is_regular_file(status)) return refuse("not a regular file");
+  const uintmax_t size = fs::file_size(path, ec);
+  if (ec) return refuse("cannot be read");
+  const std::string limit = "more than the " + std::to_string(max_bytes) + " allowed";
+  if (size > max_bytes) return refuse("is " + std::to_string(size) + " bytes, " + limit);
   std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  if (!in) return refuse("cannot be read");
   Container data;
+  data.reserve(static_cast<size_t>(size));
   char chunk[64 * 1024];
   while (in) {
     in.read(chunk, sizeof chunk);
     data.insert(data.end(), chunk, chunk + in.gcount());
+    // The file may grow while it is read.
+    if (data.size() > max_bytes) return refuse("grew to " + limit);
   }
-  if (in.bad()) return std::nullopt;
+  if (in.bad()) return refuse("cannot be read");
   return data;
 }
 
@@ -75,12 +88,26 @@ void sync_folder(const fs::path& folder) {
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> read_file(const std::string& path) {
-  return read_whole<std::vector<uint8_t>>(path);
+std::optional<std::vector<uint8_t>> read_file(const std::string& path, size_t max_bytes,
+                                              std::string* why) {
+  return read_whole<std::vector<uint8_t>>(path, max_bytes, why);
 }
 
-std::optional<std::string> read_text_file(const std::string& path) {
-  return read_whole<std::string>(path);
+std::optional<std::string> read_text_file(const std::string& path, size_t max_bytes,
+                                          std::string* why) {
+  return read_whole<std::string>(path, max_bytes, why);
+}
+
+bool can_write_file(const std::string& path) {
+  if (path.empty()) return false;
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return false;
+  std::string temp_path;
+  const int fd = open_temporary(path, temp_path);
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(temp_path.c_str());
+  return true;
 }
 
 bool write_file_atomic(const std::string& path, std::string_view data) {

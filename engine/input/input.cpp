@@ -253,7 +253,10 @@ void Input::apply_touch(int id, TouchPhase phase, Vec2 position) {
 
   if (!t) {
     // A touch we have not seen begin starts now; the end of one we never saw is dropped.
-    if (!is_end(phase)) touches_.push_back({id, position, {0, 0}, TouchPhase::began});
+    if (!is_end(phase)) {
+      touches_.push_back({id, position, {0, 0}, TouchPhase::began});
+      touch_seen_ = true;
+    }
     return;
   }
   if (is_end(t->phase)) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "engine/scene_io/json_number.h"
 #include "platform/files.h"
 
 namespace fr {
@@ -79,7 +80,8 @@ struct EventParser {
   }
   Vec2 pair(const json& e, const char* name) const {
     const json& v = field(e, name);
-    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+    if (!v.is_array() || v.size() != 2 || !float_problem(v[0]).empty() ||
+        !float_problem(v[1]).empty())
       fail(std::string("\"") + name + "\" must be a pair of numbers [x, y]");
     return {v[0].get<float>(), v[1].get<float>()};
   }
@@ -235,8 +237,9 @@ void InputEvent::feed(Input& in) const {
 }
 
 ScriptedInput ScriptedInput::load(const std::string& path, const Input& bindings) {
-  const auto text = read_text_file(path);
-  if (!text) throw std::runtime_error(path + ": cannot read the scripted input file");
+  std::string why;
+  const auto text = read_text_file(path, kMaxDataFileBytes, &why);
+  if (!text) throw std::runtime_error(path + ": cannot read the scripted input file: " + why);
   const json doc = json::parse(*text, nullptr, false);
   if (doc.is_discarded()) throw std::runtime_error(path + ": not valid JSON");
   return parse(doc, bindings, path);

@@ -45,9 +45,9 @@ void ParticleSystem::declare(Fields<ParticleSystem>& f) {
 }
 
 std::string ParticleSystem::validate() const {
-  if (rate < 0) return "rate must not be negative";
-  if (burst < 0) return "burst must not be negative";
-  if (!(lifetime > 0)) return "lifetime must be positive";
+  if (!(rate >= 0 && rate <= 1e6f)) return "rate must lie in 0..1000000 per second";
+  if (burst < 0 || burst > 100000) return "burst must lie in 0..100000";
+  if (!(lifetime > 0 && lifetime <= 3600)) return "lifetime must lie in (0, 3600] seconds";
   if (max_particles < 1 || max_particles > 100000) return "maxParticles must lie in 1..100000";
   if (!looping && duration < 0) return "duration must not be negative";
   return {};

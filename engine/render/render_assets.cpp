@@ -9,6 +9,7 @@
 
 #include "engine/render/install.h"
 #include "engine/render/shader_catalog.h"
+#include "engine/scene_io/json_number.h"
 #include "platform/files.h"
 
 namespace fr {
@@ -37,22 +38,25 @@ Color parse_color(const json& v, const std::string& path, const std::string& key
   }
   float c[4] = {0, 0, 0, 1};
   for (size_t i = 0; i < v.size(); ++i) {
-    if (!v[i].is_number()) fail(path, key + ": colour parts must be numbers");
+    if (!float_problem(v[i]).empty()) fail(path, key + ": colour parts must be numbers");
     c[i] = v[i].get<float>();
   }
   return {c[0], c[1], c[2], c[3]};
 }
 
 Vec2 parse_vec2(const json& v, const std::string& path, const std::string& key) {
-  if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) {
+  if (!v.is_array() || v.size() != 2 || !float_problem(v[0]).empty() ||
+      !float_problem(v[1]).empty()) {
     fail(path, key + ": expected [x, y]");
   }
   return {v[0].get<float>(), v[1].get<float>()};
 }
 
 std::shared_ptr<Material> load_material(World& world, const std::string& path) {
-  const std::optional<std::string> text = read_text_file(world.asset_root + "/" + path);
-  if (!text) fail(path, "cannot read the file");
+  std::string why;
+  const std::optional<std::string> text =
+      read_text_file(world.asset_root + "/" + path, kMaxDataFileBytes, &why);
+  if (!text) fail(path, "cannot read the file: " + why);
   json doc;
   try {
     doc = json::parse(*text);
@@ -84,7 +88,9 @@ std::shared_ptr<Material> load_material(World& world, const std::string& path) {
       for (const auto& [prop, v] : value.items()) {
         if (!m->has_float(prop))
           fail(path, "shader \"" + shader + "\" has no float \"" + prop + "\"");
-        if (!v.is_number()) fail(path, "floats." + prop + ": expected a number");
+        if (std::string problem = float_problem(v); !problem.empty()) {
+          fail(path, "floats." + prop + ": " + problem);
+        }
         m->set_float(prop, v.get<float>());
       }
     } else if (key == "colors") {
@@ -125,8 +131,10 @@ std::shared_ptr<Material> load_material(World& world, const std::string& path) {
 }
 
 std::shared_ptr<Texture> load_texture(World& world, const std::string& path) {
-  const std::optional<std::vector<uint8_t>> bytes = read_file(world.asset_root + "/" + path);
-  if (!bytes) fail(path, "cannot read the file");
+  std::string why;
+  const std::optional<std::vector<uint8_t>> bytes =
+      read_file(world.asset_root + "/" + path, kMaxPictureFileBytes, &why);
+  if (!bytes) fail(path, "cannot read the file: " + why);
   auto t = std::make_shared<Texture>();
   std::string error;
   if (!t->load_image(*bytes, &error)) fail(path, error);

@@ -1,7 +1,9 @@
 #include "engine/scene_io/field_json.h"
 
 #include <cmath>
+#include <cstdint>
 
+#include "engine/scene_io/json_number.h"
 #include "engine/scene_io/load_error.h"
 
 namespace fr {
@@ -20,8 +22,16 @@ void expect(bool ok, const FieldReadContext& ctx, const std::string& label, cons
 }
 
 float number(const json& v, const FieldReadContext& ctx, const std::string& label) {
-  expect(v.is_number(), ctx, label, "a number", v);
+  if (std::string problem = float_problem(v); !problem.empty()) fail(ctx, label, problem);
   return v.get<float>();
+}
+
+int integer(const json& v, int64_t min, int64_t max, const FieldReadContext& ctx,
+            const std::string& label) {
+  if (std::string problem = integer_problem(v, min, max); !problem.empty()) {
+    fail(ctx, label, problem);
+  }
+  return static_cast<int>(v.get<int64_t>());
 }
 
 template <int N>
@@ -95,8 +105,7 @@ void read_field_value(const FieldType& type, void* field, const json& v, FieldRe
       *static_cast<bool*>(field) = v.get<bool>();
       return;
     case FieldKind::integer:
-      expect(v.is_number_integer(), ctx, label, "an integer", v);
-      *static_cast<int*>(field) = v.get<int>();
+      *static_cast<int*>(field) = integer(v, INT32_MIN, INT32_MAX, ctx, label);
       return;
     case FieldKind::floating:
       *static_cast<float*>(field) = number(v, ctx, label);
@@ -138,11 +147,7 @@ void read_field_value(const FieldType& type, void* field, const json& v, FieldRe
         fail(ctx, label, "unknown value \"" + s + "\" (one of: " + known + ")");
       }
       expect(v.is_number_integer(), ctx, label, "a name or a number", v);
-      int i = v.get<int>();
-      if (i < 0 || i >= static_cast<int>(names.size())) {
-        fail(ctx, label, "value " + std::to_string(i) + " out of range");
-      }
-      type.enum_set(field, i);
+      type.enum_set(field, integer(v, 0, static_cast<int64_t>(names.size()) - 1, ctx, label));
       return;
     }
     case FieldKind::layer_mask: {
@@ -154,7 +159,10 @@ void read_field_value(const FieldType& type, void* field, const json& v, FieldRe
         m.bits |= 1u << l;
       };
       if (v.is_number_integer()) {
-        m.bits = v.get<uint32_t>();
+        if (std::string problem = integer_problem(v, 0, UINT32_MAX); !problem.empty()) {
+          fail(ctx, label, problem);
+        }
+        m.bits = static_cast<uint32_t>(v.get<uint64_t>());
       } else if (v.is_string()) {
         add(v);
       } else {

@@ -1,10 +1,13 @@
 #include "engine/scene_io/scene_loader.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
+#include "engine/files/asset_path.h"
 #include "engine/input/bindings.h"
 #include "engine/scene_io/field_json.h"
+#include "engine/scene_io/json_number.h"
 #include "engine/scene_io/template_data.h"
 #include "platform/files.h"
 
@@ -13,12 +16,18 @@ namespace {
 
 using nlohmann::json;
 
+// Deeper nesting than this (children and templates together) is refused: no level needs it,
+// and the loader and the scene graph recurse along it.
+constexpr int kMaxDepth = 100;
+
 struct Loader {
   World& world;
   std::string file;
   std::vector<FieldReadContext::PendingRef> pending;
   std::vector<std::pair<Component*, std::string>> created;  // component, object path
   std::vector<GameObject*> roots;                            // for clean-up on failure
+  std::vector<std::string> templates;  // the chain of template files being expanded
+  int depth = 0;                       // nesting of the object being built
 
   [[noreturn]] void fail(const std::string& where, const std::string& problem) const {
     throw LoadError(file + ": " + where + ": " + problem);
@@ -99,9 +108,10 @@ struct Loader {
     }
     if (auto it = node.find("layer"); it != node.end()) {
       if (it->is_number_integer()) {
-        int l = it->get<int>();
-        if (l < 0 || l > 31) fail(path, "layer: " + std::to_string(l) + " is not 0..31");
-        o.set_layer(l);
+        if (std::string problem = integer_problem(*it, 0, 31); !problem.empty()) {
+          fail(path, "layer: " + problem);
+        }
+        o.set_layer(it->get<int>());
       } else if (it->is_string()) {
         int l = world.layer(it->get<std::string>());
         if (l < 0) fail(path, "layer: unknown layer \"" + it->get<std::string>() + "\"");
@@ -159,6 +169,9 @@ struct Loader {
       name = it->get<std::string>();
     }
     std::string path = child_path(parent_path, name);
+    if (depth >= kMaxDepth) {
+      fail(path, "objects nest deeper than " + std::to_string(kMaxDepth) + " levels");
+    }
     for (const auto& [key, value] : node.items()) {
       bool known = false;
       for (const char* k : kKeys) known = known || key == k;
@@ -174,7 +187,15 @@ struct Loader {
       } catch (const std::exception& e) {
         fail(path, std::string("template: ") + e.what());
       }
-      Loader inner{world, t->path(), {}, {}, {}};
+      std::vector<std::string> chain = templates;
+      const bool cycle = std::find(chain.begin(), chain.end(), t->path()) != chain.end();
+      chain.push_back(t->path());
+      if (cycle) {
+        std::string names;
+        for (const std::string& c : chain) names += (names.empty() ? "" : " -> ") + c;
+        fail(path, "template: templates include each other: " + names);
+      }
+      Loader inner{world, t->path(), {}, {}, {}, std::move(chain), depth};
       o = &inner.build(t->data().root, parent, parent_path, nullptr);
       // The template's own references are relative to its root; the object keeps the scene's
       // name and path from here on.
@@ -192,7 +213,9 @@ struct Loader {
     if (auto it = node.find("components"); it != node.end()) add_components(*o, *it, path, own_base);
     if (auto it = node.find("children"); it != node.end()) {
       if (!it->is_array()) fail(path, "children: expected a list, got " + json_type_name(*it));
+      ++depth;
       for (const json& child : *it) build(child, &o->transform(), path, own_base);
+      --depth;
     }
     if (auto it = node.find("overrides"); it != node.end()) apply_overrides(*o, *it, path);
     return *o;
@@ -230,8 +253,9 @@ std::shared_ptr<void> load_template(World&, const std::string& path, const std::
 }  // namespace
 
 json read_json_file(const std::string& path) {
-  std::optional<std::string> text = read_text_file(path);
-  if (!text) throw LoadError(path + ": cannot read the file");
+  std::string why;
+  std::optional<std::string> text = read_text_file(path, kMaxDataFileBytes, &why);
+  if (!text) throw LoadError(path + ": cannot read the file: " + why);
   try {
     return json::parse(*text);
   } catch (const json::parse_error& e) {
@@ -246,7 +270,7 @@ void load_scene_json(World& world, const json& scene, const std::string& file) {
   for (const auto& [key, value] : scene.items()) {
     if (key != "objects" && key != "name") throw LoadError(file + ": unknown key \"" + key + "\"");
   }
-  Loader loader{world, file, {}, {}, {}};
+  Loader loader{world, file, {}, {}, {}, {}, 0};
   world.begin_loading();
   try {
     for (const json& node : scene["objects"]) loader.build(node, nullptr, "", nullptr);
@@ -265,7 +289,7 @@ void load_scene_file(World& world, const std::string& path) {
 
 GameObject& instantiate_template(World& world, const Template& t, Transform* parent,
                                  const Vec3* position, const Quat* rotation) {
-  Loader loader{world, t.path(), {}, {}, {}};
+  Loader loader{world, t.path(), {}, {}, {}, {t.path()}, 0};
   world.begin_loading();
   GameObject* root = nullptr;
   try {
@@ -328,6 +352,12 @@ void install_scene_io(World& world) {
     return load_template(w, path, w.asset_root);
   });
   world.scene_loader = [](World& w, const std::string& name) {
+    // A scene is named, not pointed at: one plain name inside the scenes folder.
+    if (std::string problem = asset_path_problem(name);
+        !problem.empty() || name.find('/') != std::string::npos) {
+      throw LoadError("scene \"" + name + "\": not a scene name" +
+                      (problem.empty() ? std::string() : " (" + problem + ")"));
+    }
     load_scene_file(w, w.asset_root + "/scenes/" + name + ".json");
   };
 }

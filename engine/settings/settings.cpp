@@ -14,6 +14,9 @@ namespace fr {
 
 namespace {
 
+// A store holds a few dozen keys; anything near this size is not one of ours.
+constexpr size_t kMaxSettingsFileBytes = size_t{1} << 20;
+
 // Parses the stored text; nullopt when it is not an object of integers that fit an int.
 std::optional<std::map<std::string, int>> parse_settings(const std::string& text) {
   const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
@@ -49,14 +52,21 @@ Settings::~Settings() {
 void Settings::load() {
   std::error_code ec;
   if (!std::filesystem::exists(path_, ec)) return;
-  const auto text = read_text_file(path_);
-  if (!text) {
-    log_warning("settings file " + path_ + " cannot be read; starting with empty settings");
-    return;
-  }
-  if (auto parsed = parse_settings(*text)) {
-    values_ = std::move(*parsed);
-    return;
+  // A file far larger than any store of ours is damaged: kept aside like any other, unread.
+  const uintmax_t size = std::filesystem::file_size(path_, ec);
+  const bool oversized = !ec && size > kMaxSettingsFileBytes;
+  if (!oversized) {
+    std::string why;
+    const auto text = read_text_file(path_, kMaxSettingsFileBytes, &why);
+    if (!text) {
+      log_warning("settings file " + path_ + " cannot be read (" + why +
+                  "); starting with empty settings");
+      return;
+    }
+    if (auto parsed = parse_settings(*text)) {
+      values_ = std::move(*parsed);
+      return;
+    }
   }
   // Keep the damaged file for inspection instead of overwriting it at the next flush.
   const std::string aside = path_ + ".damaged";

@@ -18,6 +18,7 @@ void register_ui_types() {
     register_type<Joystick>("Joystick");
     register_type<EmoteStick>("EmoteStick");
     register_type<TouchButton>("TouchButton");
+    register_type<TouchControlsOnly>("TouchControlsOnly");
     return true;
   }();
   (void)done;

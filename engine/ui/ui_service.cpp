@@ -77,6 +77,7 @@ const std::vector<UiService::Node>& UiService::layout() {
 void UiService::visit(GameObject& object, const UiFrame& frame, float alpha, bool interactable,
                       bool blocks) {
   if (!object.active_in_hierarchy() || object.destroyed()) return;
+  if (object.get_component<TouchControlsOnly>() && !world_.touch_controls_wanted()) return;
   if (const CanvasGroup* g = object.get_component<CanvasGroup>()) {
     alpha *= g->alpha;
     interactable = interactable && g->interactable;

@@ -24,7 +24,8 @@ int TAVONUtility::RandomInt(fr::World& world, const std::string& key, int min, i
   }
   const int draw = random.range(min, max);
   int result = draw;
-  if (draw == previous) result = previous + 1 <= max ? previous + 1 : min;
+  // A stored value may be anything (an edited store): no overflow at the top of int.
+  if (draw == previous) result = previous < max ? previous + 1 : min;
   settings.set(key, result);
   return result;
 }

@@ -195,6 +195,18 @@ TEST_F(ControllerLoader, BadDataIsAnErrorNamingFileStateAndField) {
        R"([{"name": "S"}, {"name": "S"}])",
        "",
        {"anim/bad.json", "layer 0", "states[1].name", "defined twice"}},
+      {"a length too short for its root motion",
+       "[" + S + R"("length": 1e-38, "root_motion": {"move": [0, 0, 1]}}])",
+       "",
+       {"state \"S\"", "length", "0.001..3600"}},
+      {"a speed that flings the character away",
+       "[" + S + R"("speed": 3e38}])",
+       "",
+       {"state \"S\"", "speed", "-100..100"}},
+      {"a length beyond a float",
+       "[" + S + R"("length": 1e39}])",
+       "",
+       {"state \"S\"", "length", "does not fit a float"}},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -217,6 +229,9 @@ TEST_F(ControllerLoader, FileLevelErrors) {
       {R"({"parameters": [{"name": "p", "type": "bool"}, {"name": "p", "type": "int"}],
           "layers": []})",
        "defined twice"},
+      {R"({"parameters": [{"name": "p", "type": "int", "default": 4294967296}],
+          "layers": [{"default": "S", "states": [{"name": "S"}]}]})",
+       "outside"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "platform/files.h"
@@ -95,6 +96,19 @@ TEST(Settings, DamagedFilesAreMovedAsideWithOneWarning) {
     EXPECT_EQ(Settings(path).get("bloom"), 1);
     EXPECT_EQ(log.lines().size(), 1u);
   }
+}
+
+// A huge file is no store of ours: set aside at once, unread, like any damaged one.
+TEST(Settings, AnOversizedFileIsSetAsideUnread) {
+  TempDir dir;
+  const std::string path = dir.file("settings.json");
+  write_raw(path, "{\"bloom\": 1" + std::string(3u << 20, ' ') + "}");
+  LogCapture log;
+  Settings s(path);
+  EXPECT_TRUE(s.values().empty());
+  EXPECT_EQ(log.lines().size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(path + ".damaged"));
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST(Settings, FailedFlushKeepsOldFileAndStaysDirty) {

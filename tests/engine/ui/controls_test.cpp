@@ -2,6 +2,7 @@
 // and its released flag, and the named touch buttons.
 #include <gtest/gtest.h>
 
+#include "engine/ui/ui_draw_list.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 namespace fr::test {
@@ -247,6 +248,43 @@ TEST_F(TouchButtons, TwoButtonsOfOneNameHoldItWhileEitherIsHeld) {
   EXPECT_TRUE(in.button("Jump"));
   frame([](Input& i) { i.touch_event(2, TouchPhase::ended, {1000, 200}); });
   EXPECT_FALSE(in.button("Jump"));
+}
+
+// Touch controls on a desktop: hidden and deaf to the mouse until a finger arrives; that first
+// touch already works them, and they stay from then on. A phone shows them from the start.
+TEST_F(TouchButtons, TouchControlsShowOnAPhoneOrOnceATouchArrives) {
+  canvas->add_component<TouchControlsOnly>();
+  Input& in = w->input();
+  auto drawn = [&] { return ui_draw_list(*w)->size(); };
+  frame();
+  EXPECT_FALSE(w->touch_controls_wanted());
+  EXPECT_EQ(drawn(), 0u);
+  EXPECT_TRUE(under({1700, 200}).empty());
+  frame([](Input& i) {
+    i.set_mouse_position({1500, 200});
+    i.set_mouse_button(0, true);
+  });
+  EXPECT_FALSE(in.button("Run")) << "the mouse works no hidden button";
+  frame([](Input& i) { i.set_mouse_button(0, false); });
+
+  frame([](Input& i) { i.touch_event(1, TouchPhase::began, {1700, 200}); });
+  EXPECT_TRUE(w->touch_controls_wanted());
+  EXPECT_TRUE(in.button_down("Jump")) << "the first touch presses the button under it";
+  EXPECT_EQ(drawn(), 2u);
+  frame([](Input& i) { i.touch_event(1, TouchPhase::ended, {1700, 200}); });
+  frame();
+  EXPECT_TRUE(w->touch_controls_wanted()) << "once seen, touch stays wanted";
+  EXPECT_EQ(drawn(), 2u);
+}
+
+TEST_F(TouchButtons, APhoneShowsTouchControlsFromTheStart) {
+  canvas->add_component<TouchControlsOnly>();
+  w->app().mobile = true;
+  frame();
+  EXPECT_TRUE(w->touch_controls_wanted());
+  EXPECT_FALSE(w->input().touch_seen());
+  EXPECT_EQ(ui_draw_list(*w)->size(), 2u);
+  EXPECT_EQ(under({1700, 200}).size(), 1u);
 }
 
 TEST_F(TouchButtons, AControlNeedsAKnownName) {

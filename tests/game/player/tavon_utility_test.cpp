@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <set>
 
@@ -20,6 +21,16 @@ TEST(RandomInt, EqualBoundsAlwaysGiveThatValue) {
   for (int i = 0; i < 5; ++i)
     EXPECT_EQ(TAVONUtility::RandomInt(*w, "k", 5, 5), 5);
   EXPECT_EQ(w->settings().get("k"), 5);
+}
+
+// A stored value at the top of int (an edited store) steps round to the minimum without
+// overflowing.
+TEST(RandomInt, AStoredValueAtTheIntLimitDoesNotOverflow) {
+  fr::test::TestWorld w;
+  const int top = std::numeric_limits<int>::max();
+  w->settings().set("k", top);
+  EXPECT_EQ(TAVONUtility::RandomInt(*w, "k", top, top), top);
+  EXPECT_EQ(w->settings().get("k"), top);
 }
 
 TEST(RandomInt, WalksAmongZeroOneTwoWithoutRepeating) {
