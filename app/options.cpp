@@ -32,6 +32,8 @@ usage: freerun [options]
   --watch W ...        values to trace: "object path:component.field"
   --screenshot FILE    after the last frame, save the picture as PNG (needs a window)
   --mobile             behave as on a phone (touch look, no debug drawing)
+  --monkey SECONDS     soak: random play for SECONDS of game time (headless), checking that
+                       transforms stay finite, objects bounded and routines end with their owners
   --help               this text
 )";
 }
@@ -92,6 +94,12 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
         error = "--dt needs a number of seconds in (0, 1], got \"" + v + "\"";
         return std::nullopt;
       }
+    } else if (a == "--monkey") {
+      if (!value(v)) return std::nullopt;
+      if (!parse_number(v, o.monkey) || !(o.monkey > 0 && o.monkey <= 1e6)) {
+        error = "--monkey needs a number of seconds in (0, 1000000], got \"" + v + "\"";
+        return std::nullopt;
+      }
     } else if (a == "--seed") {
       if (!value(v)) return std::nullopt;
       if (!parse_number(v, o.seed)) {
@@ -109,6 +117,10 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
   }
   if (!o.screenshot.empty() && o.headless) {
     error = "--screenshot needs a window; leave out --headless";
+    return std::nullopt;
+  }
+  if (o.monkey > 0 && (!o.headless || !o.input_file.empty() || o.frames >= 0)) {
+    error = "--monkey runs headless on its own input: give --headless, and no --input or --frames";
     return std::nullopt;
   }
   if (!o.watches.empty() && o.trace_file.empty()) {

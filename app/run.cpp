@@ -1,10 +1,12 @@
 #include "app/run.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <memory>
 
+#include "app/monkey.h"
 #include "app/sample_blinker.h"
 #include "engine/input/scripted_input.h"
 #include "engine/render/install.h"
@@ -61,6 +63,7 @@ int run(const Options& options) {
     std::unique_ptr<World> world = make_world(ro);
     World& w = *world;
 
+    if (options.monkey > 0) w.add_service(std::make_unique<MonkeyInput>(options.seed));
     if (!options.input_file.empty()) {
       w.add_service(
           std::make_unique<ScriptService>(ScriptedInput::load(options.input_file, w.input())));
@@ -85,6 +88,11 @@ int run(const Options& options) {
 
     int frames = options.frames >= 0 ? options.frames
                                      : (options.headless || !options.screenshot.empty() ? 1 : -1);
+    std::unique_ptr<MonkeyChecks> monkey;
+    if (options.monkey > 0) {
+      frames = static_cast<int>(std::ceil(options.monkey / options.dt));
+      monkey = std::make_unique<MonkeyChecks>(w);
+    }
     // Headless runs and screenshots use the fixed frame time; a played window the real one.
     bool fixed_dt = options.headless || !options.screenshot.empty();
     auto last = std::chrono::steady_clock::now();
@@ -98,9 +106,25 @@ int run(const Options& options) {
       }
       w.step(dt);
       if (trace) trace->write_frame();
+      if (monkey) {
+        if (std::string problem = monkey->check(w); !problem.empty()) {
+          std::fprintf(stderr, "freerun: monkey: %s\n", problem.c_str());
+          return 1;
+        }
+      }
       if (w.app().quit_requested) break;
     }
     w.settings().flush();
+    if (monkey) {
+      w.clear_scene();
+      w.step(options.dt);
+      if (std::string problem = monkey->check_after_clear(w); !problem.empty()) {
+        std::fprintf(stderr, "freerun: monkey: %s\n", problem.c_str());
+        return 1;
+      }
+      std::printf("monkey: %d frames (%.0f s of play), at most %zu objects, every check held\n",
+                  frames, options.monkey, monkey->most_objects());
+    }
     if (!options.screenshot.empty() && !save_screenshot(w, options.screenshot)) {
       std::fprintf(stderr, "freerun: could not write the screenshot %s\n",
                    options.screenshot.c_str());

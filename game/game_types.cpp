@@ -1,8 +1,12 @@
 #include "game/game_types.h"
 
 #include "game/camera/register.h"
+#include "game/drone/register.h"
+#include "game/guards/register.h"
+#include "game/hud/register.h"
 #include "game/parkour/register.h"
 #include "game/player/register.h"
+#include "game/sound/register.h"
 
 namespace fr {
 
@@ -10,6 +14,10 @@ void register_game_types() {
   game::register_player_types();
   game::register_parkour_types();
   game::register_camera_types();
+  game::register_drone_types();
+  game::register_hud_types();
+  game::register_sound_types();
+  game::register_guard_types();
 }
 
 }  // namespace fr

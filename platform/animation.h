@@ -52,6 +52,10 @@ class StateHook {
  public:
   virtual ~StateHook() = default;
   virtual void on_state_enter(Animator& animator, const AnimatorStateInfo& state, int layer) = 0;
+  // Checked by the controller loader after the fields are set: empty, or what is wrong with the
+  // data (e.g. "clips must hold at least one clip"); a non-empty answer is a load error naming
+  // the file, the state and the hook.
+  virtual std::string validate() const { return {}; }
 };
 
 // Describes a hook type for controller files: its name, its declared fields, how to make one.

@@ -29,6 +29,8 @@ struct AxisBinding {
   std::string gamepad_axis;  // e.g. "LeftX"; empty for none
   bool invert_gamepad = false;
   float sensitivity = 3;  // smoothed value moves towards raw by this much per second
+  // One of the emote stick's axes: its sources keep the emote released flag (see Input).
+  bool emote = false;
 };
 
 struct ButtonBinding {
@@ -103,8 +105,15 @@ class Input {
   bool cursor_locked = false;
   bool cursor_visible = true;
 
-  // The emote stick's released flag: set when its finger leaves, kept until the next press.
-  bool emote_released = true;
+  // The emote released flag: clear while anything pushes the emote stick's axes (the on-screen
+  // emote stick is held, a script or the stick feeds a value, a key is held, the gamepad stick is
+  // off its centre), set once all of them are back. While it is set the emote axes read 0, so a
+  // slowly returning smoothed value cannot select or play an emote on its own.
+  bool emote_released() const;
+  // By the on-screen emote stick: a finger holds it.
+  void set_emote_stick_held(bool held) { emote_stick_held_ = held; }
+  // A gamepad stick closer to its centre than this counts as let go.
+  static constexpr float kEmotePadCentre = 0.2f;
 
   // Feeding, by the window, the on-screen controls or the scripted input; seen at once. Feeding an
   // undefined axis or button does nothing. A key, button or mouse button that goes down and up
@@ -175,6 +184,7 @@ class Input {
   State mouse_[3];
   Vec2 screen_size_{1920, 1080};
   float dt_ = 0;  // unscaled time of the current frame
+  bool emote_stick_held_ = false;
 };
 
 }  // namespace fr

@@ -85,6 +85,9 @@ class AudioSource : public Component {
   bool is_delayed() const;
   // Seconds into the clip; 0 while waiting and when stopped.
   float time() const;
+  // Seconds of the sound clock the whole clip takes at the current pitch (as applied, so
+  // clamped); 0 without a clip.
+  float playback_length() const;
   void set_time(float seconds);
 
   void on_enable() override;   // starts the clip when playOnAwake is set

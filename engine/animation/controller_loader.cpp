@@ -345,6 +345,8 @@ class Reader {
       }
       read_field_value(f->type, f->access(type->self(hook.get())), value, ctx, label);
     }
+    if (std::string problem = hook->validate(); !problem.empty())
+      at.fail(field, type_name + ": " + problem);
     state.hooks.push_back(std::move(hook));
   }
 

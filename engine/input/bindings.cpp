@@ -48,7 +48,8 @@ struct Context {
 
 AxisBinding parse_axis(const Context& c, const json& j, const std::string& field) {
   c.object(j, field);
-  c.only_fields(j, field, {"positive", "negative", "gamepad", "invert_gamepad", "sensitivity"});
+  c.only_fields(j, field,
+                {"positive", "negative", "gamepad", "invert_gamepad", "sensitivity", "emote"});
   AxisBinding b;
   if (j.contains("positive"))
     b.positive_keys = c.names(j["positive"], field + ".positive", is_key_name, "key");
@@ -63,6 +64,10 @@ AxisBinding parse_axis(const Context& c, const json& j, const std::string& field
     if (!j["invert_gamepad"].is_boolean())
       c.fail(field + ".invert_gamepad", "expected true or false");
     b.invert_gamepad = j["invert_gamepad"].get<bool>();
+  }
+  if (j.contains("emote")) {
+    if (!j["emote"].is_boolean()) c.fail(field + ".emote", "expected true or false");
+    b.emote = j["emote"].get<bool>();
   }
   if (j.contains("sensitivity")) {
     const json& s = j["sensitivity"];

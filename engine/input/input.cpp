@@ -78,6 +78,7 @@ bool Input::gamepad_button_held(std::string_view button) const {
 }
 
 float Input::raw_value(const Axis& a) const {
+  if (a.binding.emote && emote_released()) return 0;
   float best = a.virtual_value;
   bool positive = false, negative = false;
   for (const auto& k : a.binding.positive_keys)
@@ -96,7 +97,25 @@ float Input::raw_value(const Axis& a) const {
   return clamp(best, -1.0f, 1.0f);
 }
 
+bool Input::emote_released() const {
+  if (emote_stick_held_) return false;
+  for (const auto& [name, a] : axes_) {
+    if (!a.binding.emote) continue;
+    if (a.virtual_value != 0) return false;
+    for (const auto& k : a.binding.positive_keys)
+      if (key_held(k)) return false;
+    for (const auto& k : a.binding.negative_keys)
+      if (key_held(k)) return false;
+    if (!a.binding.gamepad_axis.empty()) {
+      const auto it = gamepad_axes_.find(a.binding.gamepad_axis);
+      if (it != gamepad_axes_.end() && std::fabs(it->second) >= kEmotePadCentre) return false;
+    }
+  }
+  return true;
+}
+
 float Input::smoothed_value(const Axis& a) const {
+  if (a.binding.emote && emote_released()) return 0;
   const float raw = raw_value(a);
   if (!(a.binding.sensitivity > 0)) return raw;
   float from = a.smoothed;

@@ -119,6 +119,10 @@ float AudioSource::time() const {
   return project(now(), p) ? static_cast<float>(p) : 0.0f;
 }
 
+float AudioSource::playback_length() const {
+  return clip_ ? static_cast<float>(clip_->length() / clock_rate(pitch)) : 0.0f;
+}
+
 void AudioSource::set_time(float seconds) {
   const double t = now();
   advance(t);

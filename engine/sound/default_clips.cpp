@@ -242,6 +242,78 @@ Buffer impact_thud(Rng& r) {
   return out;
 }
 
+// The player's feet meeting the ground after a jump or a fall: a shoe slap over a soft thud and
+// a short scuff as the weight settles.
+Buffer landing(Rng& r) {
+  Buffer out(static_cast<size_t>(samples_for(0.4f)), 0.0f);
+  mix(out, burst(r, 0.08f, Biquad::lowpass(r.range(2500, 3200)), 0.001f, 0.012f), 0, 1);
+  mix(out, struck(0.3f, r.range(85, 100), 55, 0.002f, 0.05f), 0, 0.9f);
+  Buffer scuff = white_noise(r, 0.16f);
+  filter(scuff, Biquad::bandpass(r.range(1300, 1700), 1.2f));
+  swell(scuff, 1.0f);
+  mix(out, scuff, samples_for(r.range(0.05f, 0.07f)), 0.35f);
+  normalise(out, 0.85f);
+  fade_edges(out);
+  return out;
+}
+
+// Both hands slapping onto a ledge, one just after the other, and the rustle of clothes as the
+// body pulls up.
+Buffer climb_grab(Rng& r) {
+  Buffer out(static_cast<size_t>(samples_for(0.45f)), 0.0f);
+  for (int hand = 0; hand < 2; ++hand) {
+    const int at = hand == 0 ? 0 : samples_for(r.range(0.05f, 0.08f));
+    mix(out, burst(r, 0.04f, Biquad::highpass(r.range(1400, 2000)), 0.0005f, 0.007f), at,
+        hand == 0 ? 1.0f : 0.8f);
+    mix(out, struck(0.05f, r.range(190, 230), 160, 0.001f, 0.01f), at, 0.3f);
+  }
+  Buffer rustle = white_noise(r, 0.3f);
+  filter(rustle, Biquad::bandpass(r.range(2800, 3600), 0.9f));
+  swell(rustle, 2.0f);
+  mix(out, rustle, samples_for(0.1f), 0.3f);
+  normalise(out, 0.8f);
+  fade_edges(out);
+  return out;
+}
+
+// A wooden crate knocked: the hollow box rings at its few low modes for a moment.
+Buffer crate_knock(Rng& r) {
+  Buffer out(static_cast<size_t>(samples_for(0.35f)), 0.0f);
+  const float f = r.range(170, 210);
+  mix(out, struck(0.3f, f, f * 0.97f, 0.001f, 0.045f), 0, 1);
+  mix(out, struck(0.2f, f * 2.3f, f * 2.25f, 0.001f, 0.025f), 0, 0.5f);
+  mix(out, burst(r, 0.06f, Biquad::bandpass(r.range(700, 900), 3), 0.0005f, 0.012f), 0, 0.6f);
+  normalise(out, 0.85f);
+  fade_edges(out);
+  return out;
+}
+
+// A metal bin struck: bright, inharmonic partials that ring on.
+Buffer bin_clang(Rng& r) {
+  Buffer out(static_cast<size_t>(samples_for(0.9f)), 0.0f);
+  const float f = r.range(300, 360);
+  const float partials[4][2] = {{1, 1}, {2.76f, 0.6f}, {5.4f, 0.4f}, {8.9f, 0.25f}};
+  for (const auto& p : partials) {
+    const float hz = f * p[0];
+    mix(out, struck(0.9f, hz, hz * 0.998f, 0.0005f, r.range(0.15f, 0.25f) / p[0] * 1.5f), 0, p[1]);
+  }
+  mix(out, burst(r, 0.03f, Biquad::highpass(3000), 0.0003f, 0.004f), 0, 0.4f);
+  normalise(out, 0.8f);
+  fade_edges(out);
+  return out;
+}
+
+// A blow landing on a body: a dull punch with a cloth slap on top.
+Buffer takedown_hit(Rng& r) {
+  Buffer out(static_cast<size_t>(samples_for(0.35f)), 0.0f);
+  mix(out, struck(0.3f, r.range(60, 75), 40, 0.002f, 0.06f, {1, 0.4f}), 0, 1);
+  mix(out, burst(r, 0.15f, Biquad::lowpass(r.range(900, 1200)), 0.001f, 0.025f), 0, 0.8f);
+  mix(out, burst(r, 0.04f, Biquad::highpass(r.range(1800, 2400)), 0.0005f, 0.008f), 0, 1.5f);
+  normalise(out, 0.9f);
+  fade_edges(out);
+  return out;
+}
+
 Buffer hit_sting(Rng& r) {
   Buffer out(static_cast<size_t>(samples_for(0.7f)), 0.0f);
   mix(out, burst(r, 0.06f, Biquad::highpass(1500), 0.0005f, 0.015f), 0, 0.8f);
@@ -334,6 +406,14 @@ std::vector<SynthClip> make_default_clips() {
   add("can_shake", false, can_shake);
   for (int v = 1; v <= 3; ++v)
     add("impact_thud_" + std::to_string(v), false, impact_thud);
+  for (int v = 1; v <= 3; ++v) {
+    add("land_" + std::to_string(v), false, landing);
+    add("climb_grab_" + std::to_string(v), false, climb_grab);
+    add("crate_knock_" + std::to_string(v), false, crate_knock);
+    add("bin_clang_" + std::to_string(v), false, bin_clang);
+  }
+  for (int v = 1; v <= 2; ++v)
+    add("takedown_hit_" + std::to_string(v), false, takedown_hit);
   add("hit_sting", false, hit_sting);
   add("ui_click", false, ui_click);
   add("menu_music_loop", true, menu_music);

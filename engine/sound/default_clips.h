@@ -1,6 +1,7 @@
 // The game's default sound clips, synthesised (no recordings): footsteps on concrete, metal, wood
 // and props, breathing, fence rattles, the drone's rotor, the spray can's hiss and shake, impact
-// thuds, the hit sting, the UI click and the menu music. The build writes them as WAV files into
+// thuds, landings, climbing grabs, crate knocks, bin clangs, takedown hits, the hit sting, the UI
+// click and the menu music. The build writes them as WAV files into
 // the sounds folder with the tool make_sounds.
 #pragma once
 

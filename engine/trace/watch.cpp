@@ -15,7 +15,9 @@ std::map<std::string, WatchProvider, std::less<>>& providers() {
   return p;
 }
 
-json vec(Vec3 v) { return json::array({v.x, v.y, v.z}); }
+json vec(Vec3 v) {
+  return json::array({v.x, v.y, v.z});
+}
 
 WatchReader transform_reader(GameObject& o, std::string_view what) {
   Ref<GameObject> ref(&o);
@@ -70,9 +72,16 @@ WatchReader resolve_watch(World& world, const std::string& watch) {
   }
   for (const auto& c : o->components()) {
     if (c->type().name != component) continue;
-    const FieldInfo* f = c->type().field(field);
-    if (!f) break;
     Ref<Component> ref(c.get());
+    const FieldInfo* f = c->type().field(field);
+    // Every component has an enabled flag, declared or not (a collider switched off).
+    if (!f && field == "enabled") {
+      return [ref]() -> json {
+        Component* comp = ref.get();
+        return comp ? json(comp->enabled()) : json(nullptr);
+      };
+    }
+    if (!f) break;
     World* w = &world;
     return [ref, f, w]() -> json {
       Component* comp = ref.get();

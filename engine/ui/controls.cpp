@@ -117,14 +117,14 @@ void EmoteStick::declare(Fields<EmoteStick>& f) {
 }
 
 void EmoteStick::pointer_down(int pointer, Vec2 screen) {
-  world().input().emote_released = false;
+  world().input().set_emote_stick_held(true);
   Joystick::pointer_down(pointer, screen);
 }
 
 void EmoteStick::pointer_up() {
   if (!held()) return;
   Joystick::pointer_up();
-  world().input().emote_released = true;
+  world().input().set_emote_stick_held(false);
 }
 
 void TouchButton::declare(Fields<TouchButton>& f) {

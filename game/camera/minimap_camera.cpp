@@ -11,7 +11,7 @@ void MinimapCamera::declare(fr::Fields<MinimapCamera>& f) {
   f.field("RotationDump", &MinimapCamera::RotationDump);
 }
 
-void MinimapCamera::update() {
+void MinimapCamera::late_update() {
   if (!player || !playerCamera) return;
   fr::Transform& t = transform();
   t.set_position(player->transform().position() + fr::vec3::up * Height);

@@ -12,7 +12,9 @@ class MinimapCamera : public fr::Behaviour {
  public:
   static void declare(fr::Fields<MinimapCamera>& f);
 
-  void update() override;
+  // Late, after this frame's movement and root motion; placed after the camera rig in a scene, it
+  // also sees the rig's turn of this frame.
+  void late_update() override;
 
   fr::Ref<fr::GameObject> player;
   fr::Ref<fr::GameObject> playerCamera;

@@ -23,6 +23,9 @@ constexpr float kFallCooldown = 0.3f;
 void PlayerController::DoParkour(fr::Vec3 point, fr::Vec3 normal,
                                  ParkourInfo::ParkourState pstate) {
   if (canLadder || isLadder) return;
+  // One move at a time: a call while a move is starting (its start delay, its cross-fade) or
+  // playing would pick a second variant and its let-go would cut the first one's pull short.
+  if (routine_running(parkourAction)) return;
   pPoint = point;
   pStateTemp = pstate;
   pNormal = normal;
@@ -34,7 +37,7 @@ void PlayerController::DoParkour(fr::Vec3 point, fr::Vec3 normal,
   if (pstate != State::none) {
     if (!hasNormal) return;
     isJumping = false;
-    start_routine(DoParkourActions(pstate));
+    parkourAction = start_routine(DoParkourActions(pstate));
     return;
   }
 

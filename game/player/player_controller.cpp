@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "game/camera/player_camera.h"
+#include "game/drone/drone_control.h"
+#include "game/hud/hud_control.h"
 #include "game/player/ground_ditector.h"
 #include "game/player/ladder_info.h"
 #include "game/player/move_object_in_time.h"
@@ -23,6 +25,7 @@ void PlayerController::declare(fr::Fields<PlayerController>& f) {
   f.state("cameraT", &PlayerController::cameraT);
   f.state("pinfo", &PlayerController::pinfo);
   f.field("controlable", &PlayerController::controlable);
+  f.field("hud", &PlayerController::hud);
   f.field("smoke", &PlayerController::smoke);
   f.field("ground", &PlayerController::ground);
   f.field("playerSpeed", &PlayerController::playerSpeed);
@@ -40,6 +43,7 @@ void PlayerController::declare(fr::Fields<PlayerController>& f) {
   f.field("enemyRadius", &PlayerController::enemyRadius);
   f.field("es", &PlayerController::es);
   f.field("laptop", &PlayerController::laptop);
+  f.field("drone", &PlayerController::drone);
   f.field("droneStartPos", &PlayerController::droneStartPos);
   f.field("minDistToCallBack", &PlayerController::minDistToCallBack);
   f.field("dronePos", &PlayerController::dronePos);
@@ -81,6 +85,7 @@ void PlayerController::start() {
 
   fr::GameObject* cam = w.main_camera();
   cameraT.reset(cam);
+  hud.reset(w.find_component<HUDControl>());
   camControl.reset(cam ? cam->transform().root().object().get_component<PlayerCamera>() : nullptr);
 
   pinfo.reset(get_component<ParkourInfo>());

@@ -2,6 +2,8 @@
 // that drives locomotion, parkour, takedowns, the drone and ladders in a fixed order.
 #pragma once
 
+#include <vector>
+
 #include "game/parkour/parkour_info.h"
 #include "platform/fields.h"
 #include "platform/math.h"
@@ -12,6 +14,7 @@
 namespace fr {
 class Animator;
 class CharacterController;
+class Collider;
 }  // namespace fr
 
 namespace game {
@@ -110,6 +113,8 @@ class PlayerController : public fr::Behaviour {
   fr::Ref<fr::GameObject> lastEnPoint;
   fr::Ref<fr::GameObject> lastHeightTransform;
   ParkourInfo::ParkourState pStateTemp = ParkourInfo::ParkourState::none;
+  // The parkour move in progress, from DoParkour until the mover is given back.
+  fr::RoutineHandle parkourAction;
 
  public:
   bool canLadder = false;
@@ -121,7 +126,12 @@ class PlayerController : public fr::Behaviour {
   fr::Routine DoParkourActions(ParkourInfo::ParkourState pstatea);
   void RCControl();
   void Stealth();
+  fr::Routine DoStealth();
   void ClimbingLadder();
+
+  // The placement routine of the current takedown, and the guard search's reused hit list.
+  fr::RoutineHandle stealthRoutine;
+  std::vector<fr::Collider*> nearColliders;
 };
 
 }  // namespace game

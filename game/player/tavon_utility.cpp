@@ -1,5 +1,7 @@
 #include "game/player/tavon_utility.h"
 
+#include <algorithm>
+
 #include "platform/animation.h"
 #include "platform/input.h"
 #include "platform/sound.h"
@@ -60,14 +62,15 @@ fr::AudioSource& TAVONUtility::OneShotSource(fr::World& world, fr::SoundClip& cl
 void TAVONUtility::InstantiateAudio(fr::World& world, fr::SoundClip& clip, float volume) {
   fr::AudioSource& source = OneShotSource(world, clip, volume);
   source.play();
-  world.destroy(source.object(), clip.length());
+  world.destroy(source.object(), source.playback_length());
 }
 
 void TAVONUtility::InstantiateAudioDelay(fr::World& world, fr::SoundClip& clip, float volume,
                                          float delay) {
   fr::AudioSource& source = OneShotSource(world, clip, volume);
   source.play_delayed(delay);
-  world.destroy(source.object(), clip.length() + delay);
+  // Removed once the sound has waited its delay and played to its end at its pitch.
+  world.destroy(source.object(), std::max(0.0f, delay) + source.playback_length());
 }
 
 std::string TAVONUtility::UniqueGameObjectName(const fr::World& world, const std::string& name) {

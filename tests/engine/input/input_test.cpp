@@ -189,6 +189,63 @@ TEST(Input, ZeroSensitivityFollowsRawAtOnce) {
   EXPECT_EQ(in.axis("EmoteX"), -0.4f);
 }
 
+// The emote released flag follows every source of the emote axes: cleared while a key, the
+// gamepad stick (off its centre), a fed value or the on-screen stick pushes them, set once all are
+// back; while it is set the emote axes read 0, smoothed ones too.
+TEST(Input, EmoteReleasedFlagFollowsKeysGamepadAndStick) {
+  Input in;
+  AxisBinding x{{"L"}, {"J"}, "RightX", false, 3};
+  x.emote = true;
+  in.define_axis("EmoteX", x);
+  in.define_axis("Horizontal", {{"D"}, {"A"}, "LeftX", false, 3});
+  in.begin_frame(kDt);
+  EXPECT_TRUE(in.emote_released());
+
+  struct Case {
+    const char* what;
+    void (*push)(Input&);
+    void (*let_go)(Input&);
+    bool moves_axis;  // the held stick alone feeds no value
+  };
+  const Case cases[] = {
+      {"key", [](Input& i) { i.set_key("L", true); }, [](Input& i) { i.set_key("L", false); },
+       true},
+      {"negative key", [](Input& i) { i.set_key("J", true); },
+       [](Input& i) { i.set_key("J", false); }, true},
+      {"gamepad", [](Input& i) { i.set_gamepad_axis("RightX", 0.9f); },
+       [](Input& i) { i.set_gamepad_axis("RightX", Input::kEmotePadCentre * 0.5f); }, true},
+      {"fed value", [](Input& i) { i.set_virtual_axis("EmoteX", 0.7f); },
+       [](Input& i) { i.set_virtual_axis("EmoteX", 0); }, true},
+      {"on-screen stick", [](Input& i) { i.set_emote_stick_held(true); },
+       [](Input& i) { i.set_emote_stick_held(false); }, false},
+  };
+  for (const Case& c : cases) {
+    c.push(in);
+    for (int f = 0; f < 3; ++f) {
+      in.begin_frame(kDt);
+      EXPECT_FALSE(in.emote_released()) << c.what << " held, frame " << f;
+    }
+    if (c.moves_axis) {
+      EXPECT_NE(in.axis("EmoteX"), 0) << c.what;
+    }
+    c.let_go(in);
+    EXPECT_TRUE(in.emote_released()) << c.what << " back at the centre";
+    EXPECT_EQ(in.axis("EmoteX"), 0) << c.what << ": the smoothed value does not linger";
+    EXPECT_EQ(in.axis_raw("EmoteX"), 0) << c.what;
+    in.begin_frame(kDt);
+    EXPECT_TRUE(in.emote_released()) << c.what << " stays set";
+  }
+  // Other axes neither clear the flag nor are held at 0 by it.
+  in.set_key("D", true);
+  in.begin_frame(kDt);
+  EXPECT_TRUE(in.emote_released());
+  EXPECT_EQ(in.axis_raw("Horizontal"), 1);
+  // A gamepad stick resting just off the centre stays released and reads 0.
+  in.set_gamepad_axis("RightX", Input::kEmotePadCentre * 0.9f);
+  EXPECT_TRUE(in.emote_released());
+  EXPECT_EQ(in.axis_raw("EmoteX"), 0);
+}
+
 TEST(Input, MouseAxesAreThisFramesMovement) {
   Input in = make_input();
   EXPECT_TRUE(in.has_axis("Mouse X"));

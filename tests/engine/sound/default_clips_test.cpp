@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "engine/sound/default_clips.h"
 #include "engine/sound/install.h"
@@ -23,20 +25,48 @@ struct Expected {
 };
 
 const Expected kClips[] = {
-    {"footstep_concrete_1", 0.3, false}, {"footstep_concrete_2", 0.3, false},
-    {"footstep_concrete_3", 0.3, false}, {"footsteps_concrete_loop", 1.4, true},
-    {"footstep_metal_1", 0.4, false},    {"footstep_metal_2", 0.4, false},
-    {"footstep_metal_3", 0.4, false},    {"footsteps_metal_loop", 1.4, true},
-    {"footstep_wood_1", 0.3, false},     {"footstep_wood_2", 0.3, false},
-    {"footstep_wood_3", 0.3, false},     {"footsteps_wood_loop", 1.4, true},
-    {"footstep_prop_1", 0.3, false},     {"footstep_prop_2", 0.3, false},
-    {"footstep_prop_3", 0.3, false},     {"footsteps_prop_loop", 1.4, true},
-    {"breathing_loop", 3.2, true},       {"fence_rattle_1", 0, false},
-    {"fence_rattle_2", 0, false},        {"fence_rattle_3", 0, false},
-    {"drone_rotor_loop", 1.0, true},     {"spray_hiss", 2.0, true},
-    {"can_shake", 0.9, false},           {"impact_thud_1", 0.5, false},
-    {"impact_thud_2", 0.5, false},       {"impact_thud_3", 0.5, false},
-    {"hit_sting", 0.7, false},           {"ui_click", 0.06, false},
+    {"footstep_concrete_1", 0.3, false},
+    {"footstep_concrete_2", 0.3, false},
+    {"footstep_concrete_3", 0.3, false},
+    {"footsteps_concrete_loop", 1.4, true},
+    {"footstep_metal_1", 0.4, false},
+    {"footstep_metal_2", 0.4, false},
+    {"footstep_metal_3", 0.4, false},
+    {"footsteps_metal_loop", 1.4, true},
+    {"footstep_wood_1", 0.3, false},
+    {"footstep_wood_2", 0.3, false},
+    {"footstep_wood_3", 0.3, false},
+    {"footsteps_wood_loop", 1.4, true},
+    {"footstep_prop_1", 0.3, false},
+    {"footstep_prop_2", 0.3, false},
+    {"footstep_prop_3", 0.3, false},
+    {"footsteps_prop_loop", 1.4, true},
+    {"breathing_loop", 3.2, true},
+    {"fence_rattle_1", 0, false},
+    {"fence_rattle_2", 0, false},
+    {"fence_rattle_3", 0, false},
+    {"drone_rotor_loop", 1.0, true},
+    {"spray_hiss", 2.0, true},
+    {"can_shake", 0.9, false},
+    {"impact_thud_1", 0.5, false},
+    {"impact_thud_2", 0.5, false},
+    {"impact_thud_3", 0.5, false},
+    {"land_1", 0.4, false},
+    {"climb_grab_1", 0.45, false},
+    {"crate_knock_1", 0.35, false},
+    {"bin_clang_1", 0.9, false},
+    {"land_2", 0.4, false},
+    {"climb_grab_2", 0.45, false},
+    {"crate_knock_2", 0.35, false},
+    {"bin_clang_2", 0.9, false},
+    {"land_3", 0.4, false},
+    {"climb_grab_3", 0.45, false},
+    {"crate_knock_3", 0.35, false},
+    {"bin_clang_3", 0.9, false},
+    {"takedown_hit_1", 0.35, false},
+    {"takedown_hit_2", 0.35, false},
+    {"hit_sting", 0.7, false},
+    {"ui_click", 0.06, false},
     {"menu_music_loop", 8.0, true},
 };
 
@@ -97,6 +127,63 @@ TEST(DefaultClips, TheBuildsFilesAreAFreshSynthesis) {
   }
   // Different variants of one sound differ.
   EXPECT_NE(clips[0].samples, clips[1].samples);
+}
+
+// Two features a listener tells sounds apart by: brightness (the energy of the sample-to-sample
+// change over the energy, which grows with the spectral centroid) and how long the sound lasts
+// (the time by which 90 % of its energy has gone by).
+struct Character {
+  double brightness = 0;
+  double body = 0;
+};
+
+Character character_of(const synth::Buffer& b) {
+  double energy = 0, change = 0;
+  for (size_t i = 0; i < b.size(); ++i) {
+    energy += static_cast<double>(b[i]) * b[i];
+    if (i > 0) change += static_cast<double>(b[i] - b[i - 1]) * (b[i] - b[i - 1]);
+  }
+  Character c;
+  c.brightness = change / energy;
+  double sum = 0;
+  for (size_t i = 0; i < b.size(); ++i) {
+    sum += static_cast<double>(b[i]) * b[i];
+    if (sum >= 0.9 * energy) {
+      c.body = static_cast<double>(i) / synth::kRate;
+      break;
+    }
+  }
+  return c;
+}
+
+// Each kind of footstep, and each kind of impact, sounds unlike the others of its group: at
+// least half as bright again, or lasting at least half as long again.
+TEST(DefaultClips, EachKindOfFootstepAndImpactSoundsDistinct) {
+  const std::vector<SynthClip> clips = make_default_clips();
+  auto find = [&](const std::string& name) -> const synth::Buffer& {
+    for (const SynthClip& c : clips) {
+      if (c.name == name) return c.samples;
+    }
+    ADD_FAILURE() << "no clip " << name;
+    static const synth::Buffer none(1, 1.0f);
+    return none;
+  };
+  const std::vector<std::vector<std::string>> groups = {
+      {"footsteps_concrete_loop", "footsteps_metal_loop", "footsteps_wood_loop",
+       "footsteps_prop_loop"},
+      {"impact_thud_1", "land_1", "climb_grab_1", "crate_knock_1", "bin_clang_1", "takedown_hit_1"},
+  };
+  auto apart = [](double a, double b) { return std::max(a, b) >= 1.5 * std::min(a, b); };
+  for (const auto& group : groups) {
+    for (size_t i = 0; i < group.size(); ++i) {
+      for (size_t j = i + 1; j < group.size(); ++j) {
+        const Character a = character_of(find(group[i])), b = character_of(find(group[j]));
+        EXPECT_TRUE(apart(a.brightness, b.brightness) || apart(a.body, b.body))
+            << group[i] << " (" << a.brightness << ", " << a.body << " s) and " << group[j] << " ("
+            << b.brightness << ", " << b.body << " s) sound alike";
+      }
+    }
+  }
 }
 
 }  // namespace

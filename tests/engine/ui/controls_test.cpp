@@ -166,24 +166,24 @@ class EmoteStickTest : public UiTest {
 
 TEST_F(EmoteStickTest, ReleasedFlagIsSetWhenTheFingerLeavesAndKeptUntilTheNextPress) {
   Input& in = w->input();
-  EXPECT_TRUE(in.emote_released);  // no finger yet
+  EXPECT_TRUE(in.emote_released());  // no finger yet
   frame([&](Input& i) { i.touch_event(1, TouchPhase::began, centre); });
-  EXPECT_FALSE(in.emote_released);
+  EXPECT_FALSE(in.emote_released());
   frame([&](Input& i) { i.touch_event(1, TouchPhase::moved, centre + Vec2(0, 80)); });
-  EXPECT_FALSE(in.emote_released);
+  EXPECT_FALSE(in.emote_released());
   EXPECT_FLOAT_EQ(in.axis_raw("EmoteY"), 0.8f);
   EXPECT_FLOAT_EQ(in.axis_raw("Horizontal"), 0);  // the movement stick's axes are untouched
 
   frame([&](Input& i) { i.touch_event(1, TouchPhase::ended, centre + Vec2(0, 80)); });
-  EXPECT_TRUE(in.emote_released);
+  EXPECT_TRUE(in.emote_released());
   for (int k = 0; k < 5; ++k) {
     frame();
-    EXPECT_TRUE(in.emote_released);
+    EXPECT_TRUE(in.emote_released());
     EXPECT_FLOAT_EQ(in.axis_raw("EmoteX"), 0);
     EXPECT_FLOAT_EQ(in.axis_raw("EmoteY"), 0);
   }
   frame([&](Input& i) { i.touch_event(2, TouchPhase::began, centre + Vec2(-60, 0)); });
-  EXPECT_FALSE(in.emote_released);
+  EXPECT_FALSE(in.emote_released());
   EXPECT_FLOAT_EQ(in.axis_raw("EmoteX"), -0.6f);
 }
 

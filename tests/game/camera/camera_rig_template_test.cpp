@@ -32,12 +32,12 @@ std::string Level(float wall) {
       {"type": "PlayerController", "enabled": false}]},
     )" + building +
          R"(
-    {"template": "templates/camera_overlay.json"},
+    {"template": "templates/hud.json"},
     {"template": "templates/camera_rig.json", "position": [0, 3, -6], "overrides": {
       "PlayerCamera.target": "Player",
-      "PlayerCamera.upperBar": "CameraOverlay/UpperBar",
-      "PlayerCamera.downBar": "CameraOverlay/DownBar",
-      "PlayerCamera.fader": "CameraOverlay/Fader"}},
+      "PlayerCamera.upperBar": "HUD/UpperBarHolder/UpperBar",
+      "PlayerCamera.downBar": "HUD/DownBarHolder/DownBar",
+      "PlayerCamera.fader": "HUD/Fader"}},
     {"template": "templates/minimap_camera.json", "overrides": {
       "MinimapCamera.player": "Player", "MinimapCamera.playerCamera": "CameraRig"}}
   ]})";
@@ -114,7 +114,7 @@ TEST_F(RigTemplate, OverlayBarsFaderAndMinimapArePlacedAndWired) {
 
   fr::GameObject* map = w->find("MinimapCamera");
   const auto* mapCamera = map->get_component<fr::Camera>();
-  const auto* mapImage = w->find_path("CameraOverlay/Minimap")->get_component<fr::Image>();
+  const auto* mapImage = w->find_path("HUD/Minimap")->get_component<fr::Image>();
   ASSERT_NE(mapCamera, nullptr);
   ASSERT_NE(mapImage, nullptr);
   EXPECT_EQ(mapImage->render_texture, mapCamera->target_texture);
@@ -140,5 +140,5 @@ TEST(CityCamera, TheRigFollowsThePlayerThroughTheCity) {
   EXPECT_GT(distance, 1);
   EXPECT_LT(distance, 5);
   EXPECT_EQ(w->find("MinimapCamera")->transform().position(), player + fr::Vec3(0, 50, 0));
-  EXPECT_NE(w->find_path("CameraOverlay/Minimap"), nullptr);
+  EXPECT_NE(w->find_path("HUD/Minimap"), nullptr);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game/camera/register.h"
+#include "game/hud/register.h"
 #include "game/player/register.h"
 
 namespace game::camera_test {
@@ -9,6 +10,7 @@ namespace game::camera_test {
 inline void register_types() {
   register_player_types();
   register_camera_types();
+  register_hud_types();
 }
 
 }  // namespace game::camera_test

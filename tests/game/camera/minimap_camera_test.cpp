@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "game/game_types.h"
+#include "platform/input.h"
+
 #include "platform/math.h"
 #include "tests/game/camera/camera_test_support.h"
 #include "tests/support/test_world.h"
@@ -73,6 +78,39 @@ TEST_F(MinimapFixture, TurnsAtTheSamePaceWhateverTheTimeScale) {
     w.step(6);
     EXPECT_NEAR(off_heading(90), 90 - 200 * 6 * fr::test::kDt, 1e-2);
   }
+}
+
+// In the city the player moves by root motion in the animation update and the rig turns late:
+// the map, following late after the rig, shows where the player is and where the camera looks
+// in the frame itself.
+TEST(MinimapInTheCity, NeverLagsThePlayerOrTheCamerasHeading) {
+  fr::register_game_types();
+  fr::test::TestWorld w;
+  w->scene_loader(*w, "city");
+  w.run_for(1);  // past the camera's opening glide
+  fr::GameObject* player = w->find("Player");
+  fr::GameObject* rig = w->find("CameraRig");
+  fr::GameObject* map = w->find("MinimapCamera");
+  ASSERT_TRUE(player && rig && map);
+  w->input().set_virtual_axis("Vertical", 1);
+  w.feed_every_frame([](fr::Input& in) { in.add_mouse_delta({1, 0}); });
+  float moved = 0, turned = 0;
+  fr::Vec3 lastPosition = player->transform().position();
+  float lastYaw = rig->transform().euler_angles().y;
+  for (int i = 0; i < 90; ++i) {
+    w.step();
+    const fr::Vec3 p = player->transform().position();
+    EXPECT_EQ(map->transform().position(), p + fr::Vec3(0, 50, 0)) << "frame " << i;
+    const float yaw = rig->transform().euler_angles().y;
+    EXPECT_LT(fr::angle(map->transform().rotation(), fr::euler(90, yaw, 0)), 1e-2f)
+        << "frame " << i;
+    moved += fr::distance(p, lastPosition);
+    turned += std::fabs(fr::delta_angle(lastYaw, yaw));
+    lastPosition = p;
+    lastYaw = yaw;
+  }
+  EXPECT_GT(moved, 1) << "the player jogged";
+  EXPECT_GT(turned, 10) << "the camera turned";
 }
 
 }  // namespace

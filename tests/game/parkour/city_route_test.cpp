@@ -58,6 +58,7 @@ std::map<std::string, Box> RouteBoxes(const json& city) {
 struct Frame {
   fr::Vec3 position;
   std::string probe, request, current, next;
+  bool pulled = false;  // the parkour pull holds the player
 };
 
 struct Outing {
@@ -97,6 +98,7 @@ class CityRoute : public ::testing::Test {
         dir.file("input.json") + "' --trace '" + trace +
         "' --watch Player:transform.position Player:ParkourInfo.state"
         " Player:PlayerController.pStateTemp Player:animator.1.current Player:animator.1.next"
+        " Player:PlayerController.pMove"
         " > '" +
         dir.file("out.txt") + "' 2>&1";
     std::vector<Frame> frames;
@@ -110,7 +112,8 @@ class CityRoute : public ::testing::Test {
       const json v = json::parse(line)["values"];
       frames.push_back({Vec(v["Player:transform.position"]), name(v["Player:ParkourInfo.state"]),
                         name(v["Player:PlayerController.pStateTemp"]),
-                        name(v["Player:animator.1.current"]), name(v["Player:animator.1.next"])});
+                        name(v["Player:animator.1.current"]), name(v["Player:animator.1.next"]),
+                        v["Player:PlayerController.pMove"].get<bool>()});
     }
     EXPECT_EQ(static_cast<int>(frames.size()), run.frames);
     return frames;
@@ -253,6 +256,22 @@ TEST_F(CityRoute, SprintParkourRunsTheRouteWithoutAButton) {
     }
   }
   EXPECT_EQ(moves, (std::vector<std::string>{"step", "slide", "climbOver", "climb"}));
+  // At the climb block, asked every frame, one climb starts: one variant, one pull of 0.5 s.
+  std::vector<std::string> climbs;
+  std::vector<int> pulls;
+  bool atBlock = false;
+  for (const Frame& f : frames) {
+    atBlock = atBlock || f.request == "climb";
+    if (!atBlock) continue;
+    for (const std::string* s : {&f.current, &f.next}) {
+      if (s->starts_with("Climb_") && (climbs.empty() || climbs.back() != *s)) climbs.push_back(*s);
+    }
+    if (f.pulled && (pulls.empty() || !(&f - 1)->pulled)) pulls.push_back(0);
+    if (f.pulled) ++pulls.back();
+  }
+  EXPECT_EQ(climbs.size(), 1u);
+  ASSERT_EQ(pulls.size(), 1u);
+  EXPECT_NEAR(pulls[0], 30, 1);
   // Sprint parkour never makes a plain jump: the parapet holds the player on the roof.
   const Box& roof = boxes["ClimbBlock"];
   const fr::Vec3 end = frames.back().position;

@@ -257,6 +257,77 @@ TEST(ParkourActions, ClimbTimeline) {
   EXPECT_LT(s[landed].time, s[on].fallCooldown + kDt + 1e-6);
 }
 
+// Each move's timing: the delay before it takes hold, its pull speed, the cross-fade into its
+// animation and how long it holds the player. "Null" lasts 10 s here, so a cross-fade out of it
+// takes ten times its normalised duration and the frames in it tell one duration from another.
+TEST(ParkourActions, EachMoveTakesHoldFadesAndHoldsForItsOwnTimes) {
+  struct Case {
+    const char* what;
+    State state;
+    bool grounded;
+    float moveY;
+    int startFrames;  // frames between the call and the take-hold
+    float pull;
+    float fade;  // normalised cross-fade duration
+    float hold;  // seconds
+  };
+  const Case cases[] = {
+      {"climb", State::climb, true, 0.8f, 3, 9, 0.075f, 0.5f},
+      {"climb over", State::climbOver, true, 0.8f, 0, 20, 0.075f, 0.2f},
+      {"step up in the air", State::step, false, 0.8f, 0, 9, 0.05f, 0.2f},
+      {"step up from a stand", State::step, true, 0.05f, 0, 9, 0.1f, 0.2f},
+      {"slide", State::slide, true, 0.8f, 3, 14.5f, 0.1f, 0.15f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayerRig rig({0, 0, 0}, 0, 10);
+    rig.ground->isGrounded = c.grounded;
+    rig.anim->set_float("moveY", c.moveY);
+    // A slide variant that plays an animation.
+    rig.pw.w->settings().set("slideInt", 1);
+    rig.pc->DoParkour({0, 0, 1}, kWallNormal, c.state);
+    int frame = 0, holdFrom = -1, holdFrames = 0, fadeFrames = 0;
+    std::string target;
+    bool pMove = rig.Field<bool>("pMove");
+    if (pMove) holdFrom = 0;
+    for (; frame < 240 && (holdFrom < 0 || pMove || rig.anim->is_in_transition(1)); ++frame) {
+      rig.step();
+      pMove = rig.Field<bool>("pMove");
+      if (pMove && holdFrom < 0) holdFrom = frame + 1;
+      holdFrames += pMove;
+      if (rig.anim->is_in_transition(1) && rig.anim->current_state(1).is_name("Null")) {
+        target = std::string(rig.anim->next_state(1).name);
+        ++fadeFrames;
+      }
+    }
+    EXPECT_EQ(holdFrom, c.startFrames);
+    EXPECT_EQ(rig.Field<float>("pSpeed"), c.pull);
+    EXPECT_NE(target, "");
+    // The wait's end lands within a frame of its time.
+    EXPECT_NEAR(holdFrames * kDt, c.hold, kDt + 1e-4f);
+    EXPECT_NEAR(fadeFrames * kDt, c.fade * 10, kDt + 1e-4f) << target;
+  }
+}
+
+// Sprint parkour asks the probe every frame: a move that is still in its start delay, or
+// playing, is not started again, so the action layer sees one variant and the pull runs its
+// whole time.
+TEST(ParkourActions, ACallDuringAMoveStartsNothing) {
+  PlayerRig rig({0, 0, -4}, 180);
+  std::set<std::string> variants;
+  int pulled = 0;
+  for (int i = 0; i < 150; ++i) {
+    rig.pc->DoParkour({0, 0, 1}, kWallNormal, State::climb);
+    rig.step();
+    pulled += rig.Field<bool>("pMove");
+    const fr::AnimatorStateInfo next = rig.anim->next_state(1);
+    if (next.valid && next.is_tag("Parkour")) variants.insert(std::string(next.name));
+    if (i > 10 && rig.mover->enabled()) break;
+  }
+  EXPECT_EQ(variants.size(), 1u);
+  EXPECT_NEAR(pulled * kDt, 0.5f, kDt + 1e-4f);
+}
+
 TEST(ParkourActions, ClimbsNeverRepeatAVariant) {
   PlayerRig rig;
   std::string previous;

@@ -173,6 +173,39 @@ TEST_F(ParkourProbe, TopExactlyAtARangeBoundMatchesNothing) {
   }
 }
 
+// Where two ranges both hold the top's drop, the higher kind in the order vault, climb over,
+// slide, climb, step wins; with the winner's range moved away the other one matches, so the
+// ranges really overlap.
+TEST_F(ParkourProbe, OverlappingRangesGoToTheHigherKind) {
+  Ground();
+  struct Case {
+    Obstacle obstacle;
+    fr::Vec2 ParkourInfo::*winner;
+    State winnerState;
+    fr::Vec2 ParkourInfo::*loser;
+    State loserState;
+  };
+  const Case cases[] = {
+      {kCatalogue[2], &ParkourInfo::vault, State::vault, &ParkourInfo::climbOver, State::climbOver},
+      {kCatalogue[3], &ParkourInfo::slide, State::slide, &ParkourInfo::climb, State::climb},
+      {kCatalogue[4], &ParkourInfo::climb, State::climb, &ParkourInfo::step, State::step},
+  };
+  fr::GameObject* block = nullptr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.obstacle.what);
+    if (block) pw.world().destroy(*block);
+    block = &pw.Box(c.obstacle.what, c.obstacle.min, c.obstacle.max);
+    const fr::Vec2 winnerRange = probe->*c.winner, loserRange = probe->*c.loser;
+    const float dist = 5.2f - c.obstacle.max.y;
+    probe->*c.winner = probe->*c.loser = {dist - 0.1f, dist + 0.1f};
+    EXPECT_STREQ(Name(Probe()), Name(c.winnerState));
+    probe->*c.winner = {0, 0};
+    EXPECT_STREQ(Name(Probe()), Name(c.loserState));
+    probe->*c.winner = winnerRange;
+    probe->*c.loser = loserRange;
+  }
+}
+
 TEST_F(ParkourProbe, SideDropsThatDifferGiveNone) {
   Ground();
   // The right side ray lands on a neighbour 5 cm higher.

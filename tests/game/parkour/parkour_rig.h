@@ -16,7 +16,8 @@ namespace game::test {
 
 // Layer 1 holds every state the moves cross-fade to; the parkour states are tagged "Parkour",
 // return to "Null" at 90 % and carry a ParkourFix of (0, 0), except "ClimbOver" (0.3, 0.5).
-inline std::string ActionController() {
+// A cross-fade out of "Null" lasts its normalised duration times nullLength seconds.
+inline std::string ActionController(float nullLength = 1) {
   auto state = [](const std::string& name, const std::string& tag, float length,
                   const std::string& fix) {
     std::string s = R"({"name": ")" + name + R"(", "tag": ")" + tag + R"(", "length": )" +
@@ -24,7 +25,7 @@ inline std::string ActionController() {
     if (!fix.empty()) s += R"(, "hooks": [{"type": "ParkourFix", "parkourFix": )" + fix + "}]";
     return s + R"(, "transitions": [{"to": "Null", "exit_time": 0.9, "duration": 0.1}]})";
   };
-  std::string states = R"({"name": "Null", "length": 1})";
+  std::string states = R"({"name": "Null", "length": )" + std::to_string(nullLength) + "}";
   for (const char* s : {"Run_Jump", "Jog_Jump", "SuperFall1", "SuperFall2", "SuperFall3",
                         "SuperFall4", "Fall_InPlace", "HardLand"}) {
     states += ", " + state(s, "", 0.8f, "");
@@ -60,11 +61,11 @@ struct PlayerRig {
   GroundDitector* ground = nullptr;
   ParkourInfo* probe = nullptr;
 
-  explicit PlayerRig(fr::Vec3 start = {0, 0, 0}, float yaw = 0) {
+  explicit PlayerRig(fr::Vec3 start = {0, 0, 0}, float yaw = 0, float nullLength = 1) {
     register_player_types();
     pw.Box("Ground", {-30, -1, -30}, {30, 0, 30});
     fr::AnimatorController& c =
-        pw.w->animation().load_controller("actions.json", ActionController());
+        pw.w->animation().load_controller("actions.json", ActionController(nullLength));
     player = &pw.w->create_object("Player");
     player->transform().set_position(start);
     player->transform().set_euler_angles({0, yaw, 0});

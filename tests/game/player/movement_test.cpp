@@ -209,6 +209,249 @@ TEST(Movement, SprintParkourAsksTheProbeEveryFrame) {
   EXPECT_FALSE(p.pc->isJumping) << "no plain jump out of sprint parkour";
 }
 
+// The stick's sideways push, whatever way the camera looks: the velocity handed to the mover
+// points along the camera's flat right axis (or left), and the player turns to run that way.
+TEST(Movement, ASidewaysPushGoesToTheCamerasRight) {
+  struct Case {
+    float cameraYaw, push;
+  };
+  for (Case c : {Case{0, 1}, Case{0, -1}, Case{90, 1}, Case{-135, 1}}) {
+    SCOPED_TRACE(testing::Message() << "camera yaw " << c.cameraYaw << ", push " << c.push);
+    PlayerWorld p(kFlatGround, {0, 0, 0});
+    p.camera->transform().set_rotation(fr::euler(10, c.cameraYaw, 0));
+    const fr::Vec3 right = fr::euler(0, c.cameraYaw, 0) * fr::vec3::right * c.push;
+    p.step(2);
+    p.stick(c.push, 0);
+    p.step();
+    const fr::Vec3 m = p.pcState<fr::Vec3>("moveDir");
+    EXPECT_GT(flat_length(m), 0);
+    EXPECT_LT(fr::angle(fr::Vec3(m.x, 0, m.z), right), 1e-2f);
+    const fr::Vec3 start = p.position();
+    p.step(90);
+    const fr::Vec3 moved = p.position() - start;
+    EXPECT_GT(flat_length(moved), 0.5f);
+    EXPECT_LT(fr::angle(fr::Vec3(moved.x, 0, moved.z), right), 20);
+    EXPECT_LT(fr::angle(p.player->transform().forward(), right), 1);
+  }
+}
+
+// How far the player turned in the last frame, in degrees.
+struct TurnMeter {
+  PlayerWorld& p;
+  fr::Quat last;
+  explicit TurnMeter(PlayerWorld& pw) : p(pw), last(pw.player->transform().rotation()) {}
+  float step() {
+    p.step();
+    const fr::Quat now = p.player->transform().rotation();
+    const float turned = fr::angle(last, now);
+    last = now;
+    return turned;
+  }
+};
+
+// From a stand the player turns three times as fast as when it is under way: 135 degrees per
+// second times the turn factor, which standing raises to 3 and running lets fall back to 1.
+TEST(Movement, TurnsTowardsTheStickAtTheStatesRate) {
+  PlayerWorld p(kFlatGround, {0, 0, 0});
+  p.step(90);
+  ASSERT_TRUE(p.anim->current_state(0).is_name("Idle"));
+  p.stick(0, -1);  // about turn
+  TurnMeter turn(p);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_NEAR(turn.step(), 405 * fr::test::kDt, 1e-2f) << "frame " << i;
+
+  p.step(180);  // facing back, jogging
+  ASSERT_TRUE(p.anim->current_state(0).is_name("Jog"));
+  ASSERT_LT(fr::angle(p.player->transform().forward(), fr::vec3::back), 1);
+  p.stick(-1, 0);  // a quarter turn to the camera's left
+  turn.last = p.player->transform().rotation();
+  for (int i = 0; i < 10; ++i)
+    EXPECT_NEAR(turn.step(), 135 * fr::test::kDt, 0.05f) << "frame " << i;
+}
+
+// While aiming the player keeps facing the camera's way, so the stick's direction shows in the
+// locomotion parameters unchanged by turning.
+TEST(Movement, LocomotionParametersFollowTheStickAndTheRunButton) {
+  PlayerWorld p(kFlatGround, {0, 0, 0});
+  p.pc->aiming = true;
+  p.step(2);
+  p.stick(1, 0);
+  // The sideways share eases in at 3 per second; "velX" follows it.
+  for (int i = 1; i <= 10; ++i) {
+    p.step();
+    EXPECT_NEAR(p.anim->get_float("velX"), 3 * fr::test::kDt * i, 1e-4f) << "frame " << i;
+  }
+  p.step(30);
+  EXPECT_NEAR(p.anim->get_float("velX"), 1, 1e-5f);
+  p.stick(-1, 0);
+  p.step(60);
+  EXPECT_NEAR(p.anim->get_float("velX"), -1, 1e-5f);
+
+  EXPECT_FALSE(p.anim->get_bool("sprint"));
+  p.world().input().set_virtual_button("Run", true);
+  p.step();
+  EXPECT_TRUE(p.anim->get_bool("sprint"));
+  p.world().input().set_virtual_button("Run", false);
+  p.step();
+  EXPECT_FALSE(p.anim->get_bool("sprint"));
+}
+
+// "turn": the stick's direction in eighths of a turn, taken into the player's frame twice.
+TEST(Movement, TurnParameterCountsEighthsOfTheDirection) {
+  struct Case {
+    float playerYaw, x, y;
+    int turn;
+  };
+  const Case cases[] = {
+      {0, 0, 1, 0},
+      {0, 1, 1, 1},
+      {0, 1, 0, 2},
+      {0, 0, -1, 4},
+      {0, -1, 0, 6},
+      {0, -1, 1, 7},
+      {90, 0, 1, 6},
+      {90, 1, 0, 0},
+      {-90, 0, 1, 2},
+      {0, 0, 0, 0},
+      // 22.5 degrees is half an eighth: the half goes to the even neighbour.
+      {0, 0.41421356f, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "yaw " << c.playerYaw << " stick " << c.x << ", " << c.y);
+    PlayerWorld p(kFlatGround, {0, 0, 0});
+    p.pc->aiming = true;
+    p.player->transform().set_rotation(fr::euler(0, c.playerYaw, 0));
+    p.camera->transform().set_rotation(fr::euler(0, c.playerYaw, 0));
+    p.anim->set_integer("turn", 99);
+    p.stick(c.x, c.y);
+    p.step(30);
+    EXPECT_EQ(p.anim->get_integer("turn"), c.turn);
+  }
+}
+
+// "grounded" holds on the ground once the fall cool-down has passed, and never in the air.
+TEST(Movement, GroundedParameterWaitsForTheFallCooldown) {
+  constexpr float kExactDt = 1.0f / 64;  // game times that floats hold exactly
+  PlayerWorld p(kFlatGround, {0, 0, 0});
+  p.w.step(4, kExactDt);
+  ASSERT_TRUE(p.anim->get_bool("grounded"));
+  const double next = p.world().time().time + kExactDt;
+  p.pcState<float>("fallCooldown") = static_cast<float>(next);
+  p.w.step(1, kExactDt);
+  EXPECT_FALSE(p.anim->get_bool("grounded")) << "the cool-down ends after this frame";
+  p.w.step(1, kExactDt);
+  EXPECT_TRUE(p.anim->get_bool("grounded"));
+
+  PlayerWorld air("", {0, 50, 0}, "");
+  air.step(2);
+  EXPECT_FALSE(air.anim->get_bool("grounded"));
+}
+
+// In the air the vertical speed falls by gravity.x per second while root motion drives the
+// player and by gravity.y when it does not.
+TEST(Movement, GravityFollowsTheRootMotionFlag) {
+  for (bool rootMotion : {true, false}) {
+    SCOPED_TRACE(rootMotion ? "root motion" : "no root motion");
+    PlayerWorld p("", {0, 50, 0}, "");
+    p.pc->gravity = {6, 11};
+    p.anim->set_apply_root_motion(rootMotion);
+    p.stick(0, 1);  // input keeps the idle easing of the vertical speed out of the way
+    p.step(3);
+    const float before = p.pcState<fr::Vec3>("moveDir").y;
+    p.step();
+    const float g = rootMotion ? 6.0f : 11.0f;
+    EXPECT_NEAR(p.pcState<fr::Vec3>("moveDir").y - before, -g * fr::test::kDt, 1e-5f);
+  }
+}
+
+// States that hold the player in place stop the mover's horizontal drive, except in a jump.
+TEST(Movement, ActionStatesHaltTheHorizontalDriveUnlessJumping) {
+  struct Case {
+    const char* state;
+    int layer;
+    const char* tag;
+  };
+  const Case cases[] = {{"Sprint_Stop", 0, "Stop"},
+                        {"Stealth_1", 0, "Stealth"},
+                        {"Greet_1", 0, "Emote"},
+                        {"HardLand", 1, "Stop"},
+                        {"Climb_1", 1, "Parkour"}};
+  for (const Case& c : cases) {
+    for (bool jumping : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.state << (jumping ? " jumping" : ""));
+      PlayerWorld p(kFlatGround, {0, 0, 0});
+      p.anim->set_apply_root_motion(false);
+      p.step(2);
+      p.stick(0, 1);
+      p.step(20);
+      p.anim->play(c.state, c.layer);
+      p.step();
+      ASSERT_TRUE(p.anim->current_state(c.layer).is_tag(c.tag));
+      p.pc->isJumping = jumping;
+      const fr::Vec3 before = p.position();
+      p.step();
+      const float moved = flat_length(p.position() - before);
+      if (jumping) {
+        EXPECT_GT(flat_length(p.pcState<fr::Vec3>("moveDir")), 0.1f);
+        EXPECT_GT(moved, 0.1f * fr::test::kDt);
+      } else {
+        EXPECT_EQ(flat_length(p.pcState<fr::Vec3>("moveDir")), 0);
+        EXPECT_LT(moved, 1e-4f);
+      }
+    }
+  }
+}
+
+// Upward speed never stays above the take-off speed jumpVel.y; the frame's own move still used
+// the speed it had.
+TEST(Movement, UpwardSpeedIsCappedAtTheTakeOffSpeed) {
+  for (float takeOff : {4.0f, 6.5f}) {
+    SCOPED_TRACE(takeOff);
+    PlayerWorld p("", {0, 50, 0}, "");
+    p.pc->jumpVel.y = takeOff;
+    p.stick(0, 1);
+    p.step(2);
+    p.pcState<fr::Vec3>("moveDir").y = 10;
+    const float y = p.position().y;
+    p.step();
+    EXPECT_EQ(p.pcState<fr::Vec3>("moveDir").y, takeOff);
+    EXPECT_NEAR(p.position().y - y, (10 - p.pc->gravity.x * fr::test::kDt) * fr::test::kDt, 1e-3f);
+  }
+}
+
+// The fall animation starts only above a height of 1.
+TEST(Movement, FallStartsOnlyAboveAHeightOfOne) {
+  for (float height : {1.0f, 1.05f}) {
+    SCOPED_TRACE(height);
+    PlayerWorld p(kFlatGround, {0, height, 0});
+    p.step();
+    ASSERT_EQ(p.pc->currentHeight, height) << "measured from where the player starts";
+    bool fell = false;
+    for (int i = 0; i < 30; ++i) {
+      fell = fell || p.fallState();
+      p.step();
+    }
+    EXPECT_EQ(fell, height > 1);
+  }
+}
+
+// The take-off speed of a jump stays while the game time has not passed nxtJump.
+TEST(Movement, TakeOffSpeedStaysUntilTheJumpTimeHasPassed) {
+  constexpr float kExactDt = 1.0f / 64;
+  PlayerWorld p(kFlatGround, {0, 0, 0});
+  p.stick(0, 1);
+  p.w.step(10, kExactDt);
+  const double next = p.world().time().time + kExactDt;
+  p.pcState<float>("nxtJump") = static_cast<float>(next);
+  p.pcState<fr::Vec3>("moveDir").y = 3;
+  p.w.step(1, kExactDt);
+  EXPECT_EQ(p.pcState<fr::Vec3>("moveDir").y, 3) << "now equals nxtJump: kept";
+  p.pcState<fr::Vec3>("moveDir").y = 3;
+  p.player->transform().set_position({p.position().x, 0, p.position().z});
+  p.w.step(1, kExactDt);
+  EXPECT_EQ(p.pcState<fr::Vec3>("moveDir").y, 0) << "past nxtJump on the ground";
+}
+
 TEST(Movement, OnALadderNothingRuns) {
   PlayerWorld p(kFlatGround, {0, 0, 0});
   p.step(2);

@@ -121,6 +121,8 @@ TEST(PlayerController, LandingSmokeOnlyAfterAFallOfMoreThanOneAndAHalfOntoTheGro
   const SmokeCase cases[] = {
       {"3 m onto the ground", 3, "Ground", 1},
       {"1.4 m onto the ground", 1.4f, "Ground", 0},
+      {"exactly 1.5 m onto the ground", 1.5f, "Ground", 0},
+      {"1.52 m onto the ground", 1.52f, "Ground", 1},
       {"3 m onto another object", 3, "Roof", 0},
   };
   for (const SmokeCase& c : cases) {

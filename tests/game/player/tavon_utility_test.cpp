@@ -182,6 +182,30 @@ TEST_F(AudioFixture, DelayedOneShotWaitsAndStaysForTheDelayToo) {
   EXPECT_EQ(w->find("whoosh"), nullptr);
 }
 
+// A one-shot stays until its sound has played to the end: its delay, then the clip's length
+// divided by the pitch (a lower pitch plays longer).
+TEST_F(AudioFixture, OneShotStaysUntilTheSoundHasPlayedToTheEnd) {
+  for (float delay : {-1.0f, 0.3f}) {  // -1: played at once
+    SCOPED_TRACE(delay);
+    fr::test::TestWorld tw;
+    if (delay < 0) {
+      TAVONUtility::InstantiateAudio(*tw, clip, 1);
+    } else {
+      TAVONUtility::InstantiateAudioDelay(*tw, clip, 1, delay);
+    }
+    auto* source = tw->find("whoosh")->get_component<fr::AudioSource>();
+    const float pitch = source->pitch;
+    const float ends = std::max(delay, 0.0f) + clip.length() / pitch;
+    int frames = 0;
+    while (tw->find("whoosh") && frames < 600) {
+      EXPECT_TRUE(source->is_playing()) << "removed only once played out, frame " << frames;
+      tw.step();
+      ++frames;
+    }
+    EXPECT_NEAR(frames * fr::test::kDt, ends, fr::test::kDt + 1e-4f) << "pitch " << pitch;
+  }
+}
+
 TEST_F(AudioFixture, PitchFollowsTheTimeScale) {
   struct Case {
     float timeScale, lo, hi;
