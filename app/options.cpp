@@ -32,6 +32,7 @@ usage: freerun [options]
   --watch W ...        values to trace: "object path:component.field"
   --screenshot FILE    after the last frame, save the picture as PNG (needs a window)
   --mobile             behave as on a phone (touch look, no debug drawing)
+  --skip-intro         start the game scene without its opening sequence
   --monkey SECONDS     soak: random play for SECONDS of game time (headless), checking that
                        transforms stay finite, objects bounded and routines end with their owners
   --help               this text
@@ -57,6 +58,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       o.headless = true;
     } else if (a == "--mobile") {
       o.mobile = true;
+    } else if (a == "--skip-intro") {
+      o.skip_intro = true;
     } else if (a == "--scene") {
       if (!value(o.scene)) return std::nullopt;
       if (o.scene.find('/') != std::string::npos || o.scene.find('\\') != std::string::npos ||

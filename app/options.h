@@ -22,6 +22,7 @@ struct Options {
   std::vector<std::string> watches;
   std::string screenshot;
   bool mobile = false;
+  bool skip_intro = false;
   double monkey = 0;  // --monkey SECONDS: a soak of random play for that much game time
   bool help = false;
 };

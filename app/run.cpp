@@ -62,6 +62,7 @@ int run(const Options& options) {
     ro.seed = options.seed;
     std::unique_ptr<World> world = make_world(ro);
     World& w = *world;
+    w.app().skip_intro = options.skip_intro;
 
     if (options.monkey > 0) w.add_service(std::make_unique<MonkeyInput>(options.seed));
     if (!options.input_file.empty()) {

@@ -4,6 +4,7 @@
 #include "game/drone/register.h"
 #include "game/guards/register.h"
 #include "game/hud/register.h"
+#include "game/intro/register.h"
 #include "game/parkour/register.h"
 #include "game/player/register.h"
 #include "game/sound/register.h"
@@ -18,6 +19,7 @@ void register_game_types() {
   game::register_hud_types();
   game::register_sound_types();
   game::register_guard_types();
+  game::register_intro_types();
 }
 
 }  // namespace fr

@@ -12,6 +12,7 @@ class App {
   bool mobile = false;               // set by `--mobile` on desktops
   std::string persistent_data_path;  // `--data-dir`, else $XDG_DATA_HOME/freerun
   bool quit_requested = false;
+  bool skip_intro = false;  // `--skip-intro`: a scene with an opening sequence starts without it
   std::vector<std::string> opened_urls;  // every link handed to the opener, for tests
 
   bool is_mobile() const { return mobile; }

@@ -29,6 +29,28 @@ std::optional<std::string> read_text_file(const std::string& path,
                                           size_t max_bytes = kMaxDataFileBytes,
                                           std::string* why = nullptr);
 
+// A picture decoded to RGBA8, rows from top to bottom.
+struct DecodedImage {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+};
+
+// What a decoded picture may be. The header's size is checked against the source limits before
+// any pixel is decoded, so a file claiming a huge picture costs nothing.
+struct ImageLimits {
+  int max_side = 4096;        // the decoded picture is at most this wide and high
+  bool scale_to_fit = false;  // a larger picture: scaled down to fit (true) or refused (false)
+  // Pictures scaled down to fit are read row by row, so only these bound the work.
+  int max_source_side = 16384;
+  uint64_t max_source_pixels = 40'000'000;
+};
+
+// Decodes PNG or JPEG data, told apart by their signatures, not by a file name. An interlaced
+// PNG is decoded whole, so it is never scaled and must fit max_side. Anything that is no
+// picture, is damaged or breaks the limits gives false with the reason in error.
+bool decode_image(const uint8_t* data, size_t size, const ImageLimits& limits, DecodedImage& out,
+                  std::string* error = nullptr);
+
 // Writes data to path through a temporary file in the same folder, flushed and renamed into
 // place, so the file is never left half-written. Creates missing parent folders.
 bool write_file_atomic(const std::string& path, std::string_view data);

@@ -91,6 +91,7 @@ class Input {
   bool key(std::string_view name) const;
   bool key_down(std::string_view name) const;
   bool key_up(std::string_view name) const;
+  bool any_key_down() const;  // some key went down this frame
   const std::vector<Touch>& touches() const { return touches_; }
   int touch_count() const { return static_cast<int>(touches_.size()); }
   // Whether any touch has begun since the start: a desktop with a touch screen in use.

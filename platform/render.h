@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/fields.h"
+#include "platform/files.h"
 #include "platform/math.h"
 #include "platform/scene.h"
 
@@ -50,6 +51,9 @@ class Texture {
   // the reason in error.
   bool load_image(const uint8_t* data, size_t size, std::string* error = nullptr,
                   int max_size = kMaxImageSize);
+  // The same within the given limits (which may scale a large picture down to fit).
+  bool load_image(const uint8_t* data, size_t size, const ImageLimits& limits,
+                  std::string* error = nullptr);
   bool load_image(const std::vector<uint8_t>& bytes, std::string* error = nullptr,
                   int max_size = kMaxImageSize) {
     return load_image(bytes.data(), bytes.size(), error, max_size);

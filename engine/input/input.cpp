@@ -170,6 +170,13 @@ bool Input::key_down(std::string_view name) const {
   return it != keys_.end() && it->second.now() && !it->second.was;
 }
 
+bool Input::any_key_down() const {
+  for (const auto& [name, k] : keys_) {
+    if (k.now() && !k.was) return true;
+  }
+  return false;
+}
+
 bool Input::key_up(std::string_view name) const {
   const auto it = keys_.find(name);
   return it != keys_.end() && !it->second.now() && it->second.was;

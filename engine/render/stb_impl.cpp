@@ -1,8 +1,4 @@
-// The one home of the stb libraries' implementations.
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_NO_STDIO
+// The one home of the stb libraries' implementations: PNG writing (screenshots) and fonts.
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_TRUETYPE_IMPLEMENTATION
 
@@ -15,7 +11,6 @@
 #pragma GCC diagnostic ignored "-Wpedantic"
 #pragma GCC diagnostic ignored "-Wdouble-promotion"
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#include <stb_image.h>
 #include <stb_image_write.h>
 #include <stb_truetype.h>
 #pragma GCC diagnostic pop

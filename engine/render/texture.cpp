@@ -1,7 +1,5 @@
-#include <stb_image.h>
 #include <algorithm>
 #include <atomic>
-#include <climits>
 #include <cstring>
 
 #include "platform/render.h"
@@ -57,40 +55,28 @@ Color Texture::pixel(int x, int y, int level) const {
 }
 
 bool Texture::load_image(const uint8_t* data, size_t size, std::string* error, int max_size) {
-  auto fail = [&](std::string why) {
-    if (error) *error = std::move(why);
-    return false;
-  };
-  if (!data || size == 0) return fail("no image data");
-  if (size > static_cast<size_t>(INT_MAX)) return fail("image data too large");
-  const int len = static_cast<int>(size);
-  int w = 0, h = 0, channels = 0;
-  // The header alone tells the size, so an oversized picture is refused before it is decoded.
-  if (!stbi_info_from_memory(data, len, &w, &h, &channels)) {
-    return fail(std::string("not a PNG or JPEG picture (") + stbi_failure_reason() + ")");
-  }
-  if (w <= 0 || h <= 0 || w > max_size || h > max_size) {
-    return fail("picture is " + std::to_string(w) + " x " + std::to_string(h) +
-                ", larger than the limit of " + std::to_string(max_size) + " x " +
-                std::to_string(max_size));
-  }
-  uint8_t* decoded = stbi_load_from_memory(data, len, &w, &h, &channels, 4);
-  if (!decoded) return fail(std::string("cannot decode picture: ") + stbi_failure_reason());
+  ImageLimits limits;
+  limits.max_side = max_size;
+  return load_image(data, size, limits, error);
+}
+
+bool Texture::load_image(const uint8_t* data, size_t size, const ImageLimits& limits,
+                         std::string* error) {
+  DecodedImage picture;
+  if (!decode_image(data, size, limits, picture, error)) return false;
   // Decoded rows run top to bottom; textures keep the bottom row first.
-  const size_t row = static_cast<size_t>(w) * 4;
-  std::vector<uint8_t> flipped(row * static_cast<size_t>(h));
-  for (int y = 0; y < h; ++y) {
-    std::memcpy(&flipped[static_cast<size_t>(h - 1 - y) * row],
-                decoded + static_cast<size_t>(y) * row, row);
+  const size_t row = static_cast<size_t>(picture.width) * 4;
+  std::vector<uint8_t> flipped(row * static_cast<size_t>(picture.height));
+  for (int y = 0; y < picture.height; ++y) {
+    std::memcpy(&flipped[static_cast<size_t>(picture.height - 1 - y) * row],
+                &picture.rgba[static_cast<size_t>(y) * row], row);
   }
-  stbi_image_free(decoded);
-  width_ = w;
-  height_ = h;
+  width_ = picture.width;
+  height_ = picture.height;
   levels_.clear();
   levels_.push_back(std::move(flipped));
   build_mips();
   ++version_;
-  if (error) error->clear();
   return true;
 }
 

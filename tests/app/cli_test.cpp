@@ -149,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Options, ParsesTheCommandLine) {
   std::string error;
   auto o = parse_options({"--headless", "--scene", "city", "--frames", "10", "--dt", "0.02",
-                          "--seed", "7", "--trace", "t", "--watch", "A:b.c", "D:e.f", "--mobile"},
+                          "--seed", "7", "--trace", "t", "--watch", "A:b.c", "D:e.f", "--mobile",
+                          "--skip-intro"},
                          error);
   ASSERT_TRUE(o) << error;
   EXPECT_TRUE(o->headless);
@@ -159,6 +160,8 @@ TEST(Options, ParsesTheCommandLine) {
   EXPECT_EQ(o->seed, 7u);
   EXPECT_EQ(o->watches, (std::vector<std::string>{"A:b.c", "D:e.f"}));
   EXPECT_TRUE(o->mobile);
+  EXPECT_TRUE(o->skip_intro);
+  EXPECT_FALSE(parse_options({"--headless"}, error)->skip_intro);
   for (auto bad : std::vector<std::vector<std::string>>{{"--dt", "0"},
                                                          {"--scene", "a", "--scene-file", "b"},
                                                          {"--watch", "a:b.c"},

@@ -43,6 +43,8 @@ struct TestWorld {
     o.data_dir = "-";
     o.seed = seed;
     world = make_world(o);
+    // Scenes start as they play once the opening has been seen; intro tests turn this off.
+    world->app().skip_intro = true;
     auto f = std::make_unique<InputFeeder>();
     feeder = f.get();
     world->add_service(std::move(f));

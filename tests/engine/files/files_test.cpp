@@ -78,6 +78,17 @@ TEST(Files, ReadWholeFiles) {
   EXPECT_FALSE(read_text_file(dir.path()));  // a folder is not a file
 }
 
+TEST(Files, ReadWithASizeLimitRefusesALargerFileBeforeReadingIt) {
+  TempDir dir;
+  touch(dir.file("f"), "12345678");
+  std::string error;
+  EXPECT_EQ(read_file(dir.file("f"), 8, &error)->size(), 8u);
+  EXPECT_FALSE(read_file(dir.file("f"), 7, &error));
+  EXPECT_NE(error.find("is 8 bytes, more than the 7 allowed"), std::string::npos) << error;
+  EXPECT_FALSE(read_file(dir.file("missing"), 7, &error));
+  EXPECT_FALSE(error.empty());
+}
+
 TEST(Files, WriteAtomicReplacesAndCreatesFolders) {
   TempDir dir;
   const std::string path = dir.file("deep/er/settings.json");

@@ -20,16 +20,19 @@ struct RenderWorld : TestWorld {
   const FramePlan& plan() { return service().last_plan(); }
 };
 
+// The running CRC of PNG chunks (finish by inverting it).
+inline uint32_t png_crc(const uint8_t* p, size_t n, uint32_t c = 0xffffffffu) {
+  for (size_t i = 0; i < n; ++i) {
+    c ^= p[i];
+    for (int k = 0; k < 8; ++k)
+      c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+  }
+  return c;
+}
+
 // An uncompressed ("stored") PNG of RGBA rows given top to bottom.
 inline std::vector<uint8_t> encode_png(int width, int height, const std::vector<uint8_t>& rgba) {
-  auto crc = [](const uint8_t* p, size_t n, uint32_t c = 0xffffffffu) {
-    for (size_t i = 0; i < n; ++i) {
-      c ^= p[i];
-      for (int k = 0; k < 8; ++k)
-        c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
-    }
-    return c;
-  };
+  auto crc = [](const uint8_t* p, size_t n) { return png_crc(p, n); };
   std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   auto be32 = [](std::vector<uint8_t>& v, uint32_t x) {
     for (int s = 24; s >= 0; s -= 8)
@@ -73,6 +76,19 @@ inline std::vector<uint8_t> encode_png(int width, int height, const std::vector<
   chunk("IDAT", z);
   chunk("IEND", {});
   return out;
+}
+
+// A well-formed PNG whose header claims width x height pixels but that carries the data of one.
+inline std::vector<uint8_t> png_claiming(uint32_t width, uint32_t height) {
+  std::vector<uint8_t> png = encode_png(1, 1, {1, 2, 3, 4});
+  auto set_be32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      png[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (24 - 8 * i));
+  };
+  set_be32(16, width);  // IHDR: length 8, type 12, data 16..28, CRC 29
+  set_be32(20, height);
+  set_be32(29, png_crc(&png[12], 17) ^ 0xffffffffu);
+  return png;
 }
 
 }  // namespace fr::test

@@ -63,13 +63,7 @@ TEST(Texture, RefusesBadOrOversizedPicturesAndKeepsItsContent) {
 
 TEST(Texture, AHugePictureIsRefusedFromItsHeaderAlone) {
   // A PNG whose header claims 8000 x 8000 pixels but carries almost no data.
-  std::vector<uint8_t> png = test::encode_png(1, 1, {1, 2, 3, 4});
-  auto set_be32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-      png[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (24 - 8 * i));
-  };
-  set_be32(16, 8000);
-  set_be32(20, 8000);
+  std::vector<uint8_t> png = test::png_claiming(8000, 8000);
   auto t = Texture::create(8, 8);
   std::string error;
   EXPECT_FALSE(t->load_image(png, &error));

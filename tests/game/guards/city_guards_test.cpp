@@ -35,10 +35,11 @@ std::vector<json> PlayCity(const json& start, const std::string& input, int fram
   EXPECT_TRUE(placed) << "the city has no Player";
   std::ofstream(dir.file("city.json")) << city.dump();
   const std::string cmd = "cd " + std::string(FREERUN_SOURCE_DIR) + " && " + FREERUN_BINARY +
-                          " --headless --scene-file " + dir.file("city.json") + " --frames " +
-                          std::to_string(frames) + " --data-dir " + dir.file("data") + " --input " +
-                          input + " --trace " + dir.file("trace.jsonl") + " --watch " + watches +
-                          " >" + dir.file("out.txt") + " 2>&1";
+                          " --headless --skip-intro --scene-file " + dir.file("city.json") +
+                          " --frames " + std::to_string(frames) + " --data-dir " +
+                          dir.file("data") + " --input " + input + " --trace " +
+                          dir.file("trace.jsonl") + " --watch " + watches + " >" +
+                          dir.file("out.txt") + " 2>&1";
   std::vector<json> trace;
   if (std::system(cmd.c_str()) != 0) {
     ADD_FAILURE() << fr::read_text_file(dir.file("out.txt")).value_or("");

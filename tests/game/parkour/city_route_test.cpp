@@ -93,7 +93,7 @@ class CityRoute : public ::testing::Test {
     const std::string trace = dir.file("trace.jsonl");
     const std::string cmd =
         "cd '" + std::string(FREERUN_SOURCE_DIR) + "' && '" + FREERUN_BINARY +
-        "' --headless --seed 1 --frames " + std::to_string(run.frames) + " --scene-file '" +
+        "' --headless --skip-intro --seed 1 --frames " + std::to_string(run.frames) + " --scene-file '" +
         dir.file("scene.json") + "' --data-dir '" + dir.file("data") + "' --input '" +
         dir.file("input.json") + "' --trace '" + trace +
         "' --watch Player:transform.position Player:ParkourInfo.state"

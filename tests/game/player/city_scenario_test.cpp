@@ -36,7 +36,7 @@ TEST(CityScenario, RunOffTheDropDeckFallsAndLandsInTheStreet) {
   const std::string trace = dir.file("trace.jsonl");
   const std::string cmd =
       "cd " + std::string(FREERUN_SOURCE_DIR) + " && " + FREERUN_BINARY +
-      " --headless --scene-file " + dir.file("city.json") + " --frames 480 --data-dir " +
+      " --headless --skip-intro --scene-file " + dir.file("city.json") + " --frames 480 --data-dir " +
       dir.file("data") + " --input tests/data/player/city_run_off_drop_deck.json --trace " + trace +
       " --watch Player:transform.position Player:animator.1.current Player:animator.1.next"
       " Player:PlayerController.lastHeight Player:PlayerController.currentHeight"

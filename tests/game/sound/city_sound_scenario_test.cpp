@@ -42,7 +42,7 @@ TEST(CitySoundScenario, SprintingAcrossWoodAndMetalSwitchesTheFootstepClipAndRat
   const std::string trace = dir.file("trace.jsonl");
   const std::string cmd =
       "cd " + std::string(FREERUN_SOURCE_DIR) + " && " + FREERUN_BINARY +
-      " --headless --scene-file " + dir.file("city.json") + " --frames 330 --data-dir " +
+      " --headless --skip-intro --scene-file " + dir.file("city.json") + " --frames 330 --data-dir " +
       dir.file("data") + " --input tests/data/sound/city_across_wood_and_metal.json --trace " +
       trace +
       " --watch Player:transform.position PlayerSounds/FootSteps:AudioSource.clip"

@@ -1,0 +1,121 @@
+// Decoding pictures that may come from anyone: PNG and JPEG by their content, scaling large ones
+// down to fit, and refusing what is damaged or too large before it costs memory.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/files.h"
+#include "tests/engine/render/render_fixture.h"
+#include "tests/support/pictures.h"
+
+namespace fr {
+namespace {
+
+constexpr uint8_t kRed[4] = {230, 20, 20, 255};
+constexpr uint8_t kBlue[4] = {20, 40, 230, 128};
+
+const uint8_t* at(const DecodedImage& im, int x, int y) {
+  return &im.rgba[(static_cast<size_t>(y) * static_cast<size_t>(im.width) +
+                   static_cast<size_t>(x)) *
+                  4];
+}
+
+void expect_colour(const uint8_t* got, const uint8_t (&want)[4], int tolerance, bool alpha) {
+  for (int c = 0; c < (alpha ? 4 : 3); ++c)
+    EXPECT_NEAR(got[c], want[c], tolerance) << "channel " << c;
+}
+
+TEST(DecodeImage, PngAndJpegByTheirContentAtTheirOwnSize) {
+  // A top row of red over a bottom row of blue, 4 x 2, and a JPEG of red and blue halves.
+  std::vector<uint8_t> rows = test::halves(4, 1, kRed, kRed);
+  std::vector<uint8_t> bottom = test::halves(4, 1, kBlue, kBlue);
+  rows.insert(rows.end(), bottom.begin(), bottom.end());
+  DecodedImage png;
+  std::string error = "old";
+  ASSERT_TRUE(decode_image(test::encode_png(4, 2, rows).data(), test::encode_png(4, 2, rows).size(),
+                           {}, png, &error))
+      << error;
+  EXPECT_TRUE(error.empty());
+  ASSERT_EQ(png.width, 4);
+  ASSERT_EQ(png.height, 2);
+  expect_colour(at(png, 3, 0), kRed, 0, true);
+  expect_colour(at(png, 0, 1), kBlue, 0, true);
+
+  const std::vector<uint8_t> jpeg = test::encode_jpeg(64, 32, test::halves(64, 32, kRed, kBlue));
+  DecodedImage jpg;
+  ASSERT_TRUE(decode_image(jpeg.data(), jpeg.size(), {}, jpg, &error)) << error;
+  ASSERT_EQ(jpg.width, 64);
+  ASSERT_EQ(jpg.height, 32);
+  expect_colour(at(jpg, 4, 16), kRed, 12, false);
+  expect_colour(at(jpg, 60, 16), kBlue, 12, false);
+  EXPECT_EQ(at(jpg, 60, 16)[3], 255);  // JPEG has no alpha: opaque
+}
+
+TEST(DecodeImage, ALargerPictureIsScaledDownToFitWhenAskedKeepingItsShape) {
+  ImageLimits fit;
+  fit.max_side = 64;
+  fit.scale_to_fit = true;
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int width, height;
+    int tolerance;
+  };
+  const Case cases[] = {
+      {"png", test::encode_png(300, 100, test::halves(300, 100, kRed, kBlue)), 64, 21, 0},
+      {"jpeg", test::encode_jpeg(640, 480, test::halves(640, 480, kRed, kBlue)), 64, 48, 12},
+      {"tall jpeg", test::encode_jpeg(50, 500, test::halves(50, 500, kRed, kBlue)), 6, 64, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DecodedImage im;
+    std::string error;
+    ASSERT_TRUE(decode_image(c.bytes.data(), c.bytes.size(), fit, im, &error)) << error;
+    EXPECT_EQ(im.width, c.width);
+    EXPECT_EQ(im.height, c.height);
+    ASSERT_EQ(im.rgba.size(), static_cast<size_t>(im.width * im.height * 4));
+    // Each side keeps its colour, averaged from the pixels under it.
+    expect_colour(at(im, 0, im.height - 1), kRed, c.tolerance, false);
+    expect_colour(at(im, im.width - 1, 0), kBlue, c.tolerance, false);
+  }
+}
+
+TEST(DecodeImage, RefusesWhatIsNoPictureDamagedOrBeyondItsLimits) {
+  const std::vector<uint8_t> png = test::encode_png(8, 8, test::halves(8, 8, kRed, kBlue));
+  const std::vector<uint8_t> jpeg = test::encode_jpeg(64, 64, test::halves(64, 64, kRed, kBlue));
+  ImageLimits fit;
+  fit.scale_to_fit = true;
+  ImageLimits small;
+  small.max_side = 4;
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    ImageLimits limits;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"empty", {}, {}, "no image data"},
+      {"text", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'}, {}, "not a PNG or JPEG"},
+      {"truncated png", {png.begin(), png.begin() + 60}, {}, "cannot decode PNG"},
+      {"truncated jpeg",
+       {jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size() / 2)},
+       {},
+       "cannot decode JPEG"},
+      {"jpeg signature only", {0xff, 0xd8, 0xff, 0xe0}, {}, "cannot decode JPEG"},
+      {"larger than the limit", png, small, "8 x 8, larger than the limit of 4 x 4"},
+      {"huge header", test::png_claiming(100000, 100000), fit, "beyond the decoding limit"},
+      {"too many pixels", test::png_claiming(16000, 16000), fit, "beyond the decoding limit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DecodedImage im;
+    im.width = 7;
+    std::string error;
+    EXPECT_FALSE(decode_image(c.bytes.data(), c.bytes.size(), c.limits, im, &error));
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    EXPECT_EQ(im.width, 7);  // untouched
+  }
+}
+
+}  // namespace
+}  // namespace fr
