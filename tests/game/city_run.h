@@ -51,7 +51,7 @@ inline std::vector<nlohmann::json> PlayCity(const CityRun& run) {
     watch += " '" + w + "'";
   const std::string trace = dir.file("trace.jsonl");
   const std::string cmd = "cd '" + std::string(FREERUN_SOURCE_DIR) + "' && '" + FREERUN_BINARY +
-                          "' --headless --seed 1 --frames " + std::to_string(run.frames) +
+                          "' --headless --skip-intro --seed 1 --frames " + std::to_string(run.frames) +
                           " --scene-file '" + dir.file("city.json") + "' --data-dir '" +
                           dir.file("data") + "' --input '" + dir.file("input.json") +
                           "' --trace '" + trace + "' --watch" + watch + " > '" +
