@@ -20,7 +20,7 @@ namespace fr {
 namespace {
 
 // The game opens here when no scene is named.
-constexpr const char* kDefaultScene = "city";
+constexpr const char* kDefaultScene = "menu";
 
 class ScriptService : public Service {
  public:

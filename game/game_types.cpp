@@ -5,6 +5,7 @@
 #include "game/guards/register.h"
 #include "game/hud/register.h"
 #include "game/intro/register.h"
+#include "game/menu/register.h"
 #include "game/parkour/register.h"
 #include "game/player/register.h"
 #include "game/sound/register.h"
@@ -15,6 +16,7 @@ void register_game_types() {
   game::register_player_types();
   game::register_parkour_types();
   game::register_camera_types();
+  game::register_menu_types();
   game::register_drone_types();
   game::register_hud_types();
   game::register_sound_types();

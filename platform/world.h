@@ -58,14 +58,14 @@ struct AssetKind<Template> {
 class Service {
  public:
   virtual ~Service() = default;
-  virtual void sample_input(World&) {}            // step 1, before the input is sampled
-  virtual void after_input(World&) {}             // step 1, after (on-screen controls)
-  virtual void physics_step(World&, float) {}     // step 3, after the physics-step calls
-  virtual void animation_update(World&) {}        // step 6
-  virtual void draw(World&) {}                    // step 8
-  virtual void end_of_frame(World&) {}            // step 8, after end-of-frame routines
-  virtual void object_destroyed(GameObject&) {}   // before its components go
-  virtual void scene_unloaded(World&) {}          // after every object of a scene went
+  virtual void sample_input(World&) {}           // step 1, before the input is sampled
+  virtual void after_input(World&) {}            // step 1, after (on-screen controls)
+  virtual void physics_step(World&, float) {}    // step 3, after the physics-step calls
+  virtual void animation_update(World&) {}       // step 6
+  virtual void draw(World&) {}                   // step 8
+  virtual void end_of_frame(World&) {}           // step 8, after end-of-frame routines
+  virtual void object_destroyed(GameObject&) {}  // before its components go
+  virtual void scene_unloaded(World&) {}         // after every object of a scene went
 };
 
 // Layer and tag names of the project (assets/project.json).
@@ -155,9 +155,15 @@ class World {
   // Scenes. load_scene replaces the current scene at the end of the frame.
   void load_scene(std::string name);
   const std::string& scene_name() const { return scene_name_; }
+  // Whether the last frame ended by replacing the scene.
+  bool scene_changed() const { return scene_changed_; }
   void set_scene_name(std::string name) { scene_name_ = std::move(name); }
   // Loads a scene by name now (used at start-up and at the end of a frame). Set by the engine.
+  // At the end of a frame a scene that fails to load is logged and the current scene stays.
   std::function<void(World&, const std::string&)> scene_loader;
+  // Whether a scene of that name exists (for checking names in scene data). Set by the engine.
+  std::function<bool(const World&, const std::string&)> scene_exists;
+  bool has_scene(const std::string& name) const;
   std::string asset_root;  // folder that holds assets/ contents
 
   // Assets by kind and path ("template", "templates/player.json"); loaders are registered by
@@ -198,6 +204,7 @@ class World {
   void mark_destroyed(Component& c);
   void free_destroyed();
   void run_timed_destructions();
+  void change_scene(std::string name);
 
   Time time_;
   Input input_;
@@ -231,6 +238,7 @@ class World {
   std::string scene_name_;
   std::string pending_scene_;
   bool scene_change_pending_ = false;
+  bool scene_changed_ = false;  // the last frame ended with a scene change
   int loading_ = 0;
   size_t destroyed_in_list_ = 0;  // destroyed objects still in objects_ until the frame ends
   double fixed_accumulator_ = 0;

@@ -6,6 +6,7 @@
 #include "engine/core/routines_scheduler.h"
 #include "engine/files/asset_path.h"
 #include "engine/scene_io/template_data.h"
+#include "platform/log.h"
 
 namespace fr {
 namespace {
@@ -380,6 +381,10 @@ void World::load_scene(std::string name) {
   scene_change_pending_ = true;
 }
 
+bool World::has_scene(const std::string& name) const {
+  return scene_exists ? scene_exists(*this, name) : false;
+}
+
 void World::clear_scene() {
   std::vector<GameObject*> roots;
   roots.swap(roots_);
@@ -439,6 +444,10 @@ const std::string* World::asset_path(const void* asset) const {
 
 void World::step(float unscaled_dt) {
   float dt = std::clamp(unscaled_dt, 0.0f, time_.maximum_delta_time);
+  // The frame after a scene change also measured the time the load took: the new scene's first
+  // frame counts at most one physics step so nothing in it jumps.
+  if (scene_changed_) dt = std::min(dt, time_.fixed_delta_time);
+  scene_changed_ = false;
   time_.unscaled_delta_time = dt;
   time_.unscaled_time += dt;
   time_.delta_time = dt * time_.time_scale;
@@ -484,12 +493,38 @@ void World::step(float unscaled_dt) {
 
   if (scene_change_pending_) {
     scene_change_pending_ = false;
-    std::string name = std::move(pending_scene_);
-    clear_scene();
-    free_destroyed();
-    if (scene_loader) scene_loader(*this, name);
-    scene_name_ = name;
+    change_scene(std::move(pending_scene_));
   }
+}
+
+void World::change_scene(std::string name) {
+  if (!scene_loader) return;
+  // The new scene is built beside the old one, which is hidden from path look-ups so that the
+  // new scene's references find its own objects; nothing of it wakes until the old scene is gone.
+  // A scene that fails to load leaves the current one playing.
+  std::vector<GameObject*> old_roots;
+  old_roots.swap(roots_);
+  begin_loading();
+  try {
+    scene_loader(*this, name);
+  } catch (const std::exception& e) {
+    std::vector<GameObject*> discarded = std::move(roots_);
+    roots_ = std::move(old_roots);
+    for (GameObject* r : discarded) destroy(*r);
+    activate_new_objects();
+    free_destroyed();
+    log_error("cannot change to the scene \"" + name + "\": " + e.what() +
+              "; the current scene goes on");
+    return;
+  }
+  std::vector<GameObject*> new_roots = std::move(roots_);
+  roots_ = std::move(old_roots);
+  clear_scene();
+  free_destroyed();
+  roots_ = std::move(new_roots);
+  activate_new_objects();
+  scene_name_ = std::move(name);
+  scene_changed_ = true;
 }
 
 }  // namespace fr

@@ -1,6 +1,7 @@
 #include "engine/scene_io/scene_loader.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -243,6 +244,17 @@ struct Loader {
   }
 };
 
+// A scene is named, not pointed at: one plain name inside the scenes folder.
+std::string scene_name_problem(const std::string& name) {
+  std::string problem = asset_path_problem(name);
+  if (problem.empty() && name.find('/') == std::string::npos) return {};
+  return "not a scene name" + (problem.empty() ? std::string() : " (" + problem + ")");
+}
+
+std::string scene_file_path(const World& world, const std::string& name) {
+  return world.asset_root + "/scenes/" + name + ".json";
+}
+
 std::shared_ptr<void> load_template(World&, const std::string& path, const std::string& root) {
   auto data = std::make_shared<TemplateData>();
   data->path = path;
@@ -352,13 +364,15 @@ void install_scene_io(World& world) {
     return load_template(w, path, w.asset_root);
   });
   world.scene_loader = [](World& w, const std::string& name) {
-    // A scene is named, not pointed at: one plain name inside the scenes folder.
-    if (std::string problem = asset_path_problem(name);
-        !problem.empty() || name.find('/') != std::string::npos) {
-      throw LoadError("scene \"" + name + "\": not a scene name" +
-                      (problem.empty() ? std::string() : " (" + problem + ")"));
+    if (std::string problem = scene_name_problem(name); !problem.empty()) {
+      throw LoadError("scene \"" + name + "\": " + problem);
     }
-    load_scene_file(w, w.asset_root + "/scenes/" + name + ".json");
+    load_scene_file(w, scene_file_path(w, name));
+  };
+  world.scene_exists = [](const World& w, const std::string& name) {
+    std::error_code ec;
+    return scene_name_problem(name).empty() &&
+           std::filesystem::is_regular_file(scene_file_path(w, name), ec);
   };
 }
 

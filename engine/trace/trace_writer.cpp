@@ -2,12 +2,24 @@
 
 #include <stdexcept>
 
+#include "platform/log.h"
+
 namespace fr {
 
 TraceWriter::TraceWriter(World& world, const std::string& path,
                          const std::vector<std::string>& watches)
-    : world_(world) {
-  for (const std::string& w : watches) readers_.emplace_back(w, resolve_watch(world, w));
+    : world_(world), watches_(watches) {
+  resolve_all();
+  bool any = watches_.empty();
+  for (const WatchReader& r : readers_)
+    any = any || static_cast<bool>(r);
+  if (!any) resolve_watch(world, watches_.front());  // throws: names nothing of this scene
+  for (size_t i = 0; i < watches_.size(); ++i) {
+    if (!readers_[i]) {
+      log_warning("trace: \"" + watches_[i] + "\" names nothing in this scene yet; null until a " +
+                  "scene has it");
+    }
+  }
   file_ = std::fopen(path.c_str(), "w");
   if (!file_) throw std::runtime_error("cannot write the trace file " + path);
 }
@@ -16,12 +28,24 @@ TraceWriter::~TraceWriter() {
   if (file_) std::fclose(file_);
 }
 
+void TraceWriter::resolve_all() {
+  readers_.clear();
+  for (const std::string& w : watches_) {
+    const size_t colon = w.rfind(':');
+    const bool present = colon == std::string::npos || world_.find_path(w.substr(0, colon));
+    readers_.push_back(present ? resolve_watch(world_, w) : WatchReader());
+  }
+}
+
 void TraceWriter::write_frame() {
+  if (world_.scene_changed()) resolve_all();
   nlohmann::json line;
   line["frame"] = world_.time().frame_count;
   line["t"] = world_.time().time;
   nlohmann::json values = nlohmann::json::object();
-  for (const auto& [name, reader] : readers_) values[name] = reader();
+  for (size_t i = 0; i < watches_.size(); ++i) {
+    values[watches_[i]] = readers_[i] ? readers_[i]() : nlohmann::json(nullptr);
+  }
   line["values"] = std::move(values);
   std::string text = line.dump();
   text += '\n';

@@ -50,7 +50,8 @@ class Cli : public ::testing::Test {
   std::vector<nlohmann::json> trace(const std::string& path) {
     std::vector<nlohmann::json> lines;
     std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    for (std::string line; std::getline(in, line);)
+      lines.push_back(nlohmann::json::parse(line));
     return lines;
   }
   fs::path dir;
@@ -72,13 +73,15 @@ TEST_F(Cli, TraceShowsTheFrameInWhichARoutineChangesAField) {
     EXPECT_EQ(switches, expected) << "frame " << frame;
     EXPECT_EQ(lit, expected % 2 == 1) << "frame " << frame;
   }
-  EXPECT_EQ(lines[0]["values"]["Lamp/Bulb:transform.position"], nlohmann::json::parse("[0.0, 2.799999952316284, 0.0]"));
+  EXPECT_EQ(lines[0]["values"]["Lamp/Bulb:transform.position"],
+            nlohmann::json::parse("[0.0, 2.799999952316284, 0.0]"));
 }
 
 TEST_F(Cli, SettingsWrittenInOneRunAreReadInTheNext) {
   std::string t = (dir / "t.jsonl").string();
   ASSERT_EQ(run("--scene sample --frames 80").code, 0);  // the crate switches once (1.25 s)
-  ASSERT_EQ(run("--scene sample --frames 1 --trace " + t + " --watch Crate:Blinker.switches").code, 0);
+  ASSERT_EQ(run("--scene sample --frames 1 --trace " + t + " --watch Crate:Blinker.switches").code,
+            0);
   EXPECT_EQ(trace(t).at(0)["values"]["Crate:Blinker.switches"], 1);
 }
 
@@ -93,6 +96,44 @@ TEST_F(Cli, ADamagedSettingsFileIsSetAsideWithOneWarning) {
   EXPECT_EQ(r.err.find("warning", first + 1), std::string::npos) << r.err;
 }
 
+// A player's start: no scene named opens the menu; a tap on Start fades the menu and its music
+// out, fades a loading screen in, and the city follows with its player.
+TEST_F(Cli, WithoutASceneTheMenuOpensAndStartReachesTheCity) {
+  const std::string t = (dir / "t.jsonl").string();
+  // Start sits at (0, -385) of the 1920 x 1080 layout: (640, 103) on the 1280 x 720 screen.
+  const std::string input = write("start.json", R"({"events": [
+    {"t": 0.5, "touch": 0, "phase": "began", "pos": [640, 103]},
+    {"t": 0.55, "touch": 0, "phase": "ended", "pos": [640, 103]}]})");
+  const std::string menu = "MenuCanvas/Menu:CanvasGroup.alpha";
+  const std::string music = "Music:AudioSource.volume";
+  const std::string spinner = "MenuCanvas/LoadingScreenSpinner:CanvasGroup.alpha";
+  const std::string bars = "MenuCanvas/LoadingScreenBars:CanvasGroup.alpha";
+  const std::string player = "Player:transform.position";
+  Result r = run("--frames 110 --input " + input + " --trace " + t + " --watch " + menu + " " +
+                 music + " " + spinner + " " + bars + " " + player);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<nlohmann::json> lines = trace(t);
+  ASSERT_EQ(lines.size(), 110u);
+  int faded = -1, shown = -1, city = -1;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const nlohmann::json& v = lines[i]["values"];
+    if (faded < 0 && v[menu].is_number() && v[menu].get<float>() < 0.015f) faded = int(i);
+    for (const std::string& screen : {spinner, bars}) {
+      if (shown < 0 && v[screen].is_number() && v[screen].get<float>() == 1.0f) shown = int(i);
+    }
+    if (city < 0 && v[player].is_array()) city = int(i);
+    if (faded < 0 && v[menu].is_number()) {
+      EXPECT_EQ(v[music], v[menu]) << i;
+    }
+  }
+  EXPECT_EQ(lines[0]["values"][menu], 1.0);
+  EXPECT_TRUE(lines[0]["values"][player].is_null());
+  ASSERT_GT(faded, 30) << "the menu faded before the tap";
+  ASSERT_GT(shown, faded);
+  ASSERT_GT(city, shown);
+  EXPECT_TRUE(lines[size_t(city)]["values"][menu].is_null()) << "the menu is gone";
+}
+
 struct BadRun {
   const char* name;
   const char* file_text;  // written as bad.json when set
@@ -104,10 +145,12 @@ class CliErrors : public Cli, public ::testing::WithParamInterface<BadRun> {};
 
 TEST_P(CliErrors, ExitNonZeroAndSayWhy) {
   std::string args = GetParam().args;
-  if (GetParam().file_text) args = "--scene-file " + write("bad.json", GetParam().file_text) + " " + args;
+  if (GetParam().file_text)
+    args = "--scene-file " + write("bad.json", GetParam().file_text) + " " + args;
   Result r = run(args);
   EXPECT_NE(r.code, 0);
-  for (const std::string& s : GetParam().says) EXPECT_NE(r.err.find(s), std::string::npos) << r.err;
+  for (const std::string& s : GetParam().says)
+    EXPECT_NE(r.err.find(s), std::string::npos) << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -116,13 +159,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"unknown_field",
                R"({"objects": [{"name": "Lamp", "children": [{"name": "Bulb",
                  "components": [{"type": "Blinker", "intervall": 1}]}]}]})",
-               "--frames 1", {"bad.json", "Lamp/Bulb", "Blinker.intervall", "unknown field"}},
+               "--frames 1",
+               {"bad.json", "Lamp/Bulb", "Blinker.intervall", "unknown field"}},
         BadRun{"wrong_type",
                R"({"objects": [{"name": "Lamp", "components": [{"type": "Blinker", "lit": 1}]}]})",
-               "--frames 1", {"bad.json", "Lamp", "Blinker.lit", "expected a boolean"}},
-        BadRun{"dangling_template", R"({"objects": [{"name": "Lamp", "template": "templates/gone.json"}]})",
-               "--frames 1", {"bad.json", "Lamp", "template"}},
-        BadRun{"watch_names_nothing", nullptr,
+               "--frames 1",
+               {"bad.json", "Lamp", "Blinker.lit", "expected a boolean"}},
+        BadRun{"dangling_template",
+               R"({"objects": [{"name": "Lamp", "template": "templates/gone.json"}]})",
+               "--frames 1",
+               {"bad.json", "Lamp", "template"}},
+        BadRun{"watch_names_nothing",
+               nullptr,
                "--scene sample --frames 1 --trace /dev/null --watch Lamp:Blinker.colour",
                {"Lamp:Blinker.colour"}},
         BadRun{"unknown_scene", nullptr, "--scene nowhere --frames 1", {"nowhere"}},
@@ -163,10 +211,10 @@ TEST(Options, ParsesTheCommandLine) {
   EXPECT_TRUE(o->skip_intro);
   EXPECT_FALSE(parse_options({"--headless"}, error)->skip_intro);
   for (auto bad : std::vector<std::vector<std::string>>{{"--dt", "0"},
-                                                         {"--scene", "a", "--scene-file", "b"},
-                                                         {"--watch", "a:b.c"},
-                                                         {"--headless", "--screenshot", "x.png"},
-                                                         {"--what"}}) {
+                                                        {"--scene", "a", "--scene-file", "b"},
+                                                        {"--watch", "a:b.c"},
+                                                        {"--headless", "--screenshot", "x.png"},
+                                                        {"--what"}}) {
     EXPECT_FALSE(parse_options(bad, error)) << bad[0];
   }
 }
