@@ -9,6 +9,8 @@
 #include "game/parkour/register.h"
 #include "game/player/register.h"
 #include "game/sound/register.h"
+#include "game/tools/register.h"
+#include "game/ui_tween/register.h"
 
 namespace fr {
 
@@ -22,6 +24,8 @@ void register_game_types() {
   game::register_sound_types();
   game::register_guard_types();
   game::register_intro_types();
+  game::register_ui_tween_types();
+  game::register_tool_types();
 }
 
 }  // namespace fr

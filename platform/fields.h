@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/curve.h"
 #include "platform/math.h"
 #include "platform/object.h"
 
@@ -51,6 +52,7 @@ enum class FieldKind {
   asset,
   list,
   structure,
+  curve,
 };
 
 // What the loader and the trace need to know about one field's type.
@@ -90,13 +92,32 @@ struct FieldInfo {
   bool serialized = true;  // false: watchable state that scene files cannot set
 };
 
-using MethodArg = std::variant<std::monostate, bool, int, float, std::string>;
+// A method's argument: none, a bool, an int, a float, a string or a scene object.
+using MethodArg = std::variant<std::monostate, bool, int, float, std::string, GameObject*>;
 
 struct MethodInfo {
   std::string name;
-  size_t arg_index = 0;  // index of the MethodArg alternative the method takes
-  std::function<void(void* owner, const MethodArg& arg)> call;
+  size_t arg_index = 0;   // index of the MethodArg alternative of the first argument (0: none)
+  size_t arg_index2 = 0;  // the same for the second argument
+  std::function<void(void* owner, const MethodArg& arg, const MethodArg& arg2)> call;
 };
+
+namespace detail {
+// The MethodArg alternative that a parameter type takes.
+template <class A>
+constexpr size_t method_arg_index() {
+  using T = std::remove_cvref_t<A>;
+  if constexpr (std::is_same_v<T, bool>) return 1;
+  if constexpr (std::is_same_v<T, int>) return 2;
+  if constexpr (std::is_same_v<T, float>) return 3;
+  if constexpr (std::is_same_v<T, std::string>) return 4;
+  if constexpr (std::is_same_v<T, GameObject*>) return 5;
+}
+template <class A>
+decltype(auto) method_arg(const MethodArg& a) {
+  return std::get<std::remove_cvref_t<A>>(a);
+}
+}  // namespace detail
 
 struct StructInfo {
   std::string name;
@@ -174,6 +195,8 @@ FieldType field_type_of() {
     t.kind = FieldKind::color, t.type_name = "Color";
   } else if constexpr (std::is_same_v<M, Quat>) {
     t.kind = FieldKind::quat, t.type_name = "rotation";
+  } else if constexpr (std::is_same_v<M, AnimationCurve>) {
+    t.kind = FieldKind::curve, t.type_name = "curve";
   } else if constexpr (std::is_same_v<M, LayerMask>) {
     t.kind = FieldKind::layer_mask, t.type_name = "LayerMask";
   } else if constexpr (std::is_enum_v<M>) {
@@ -242,38 +265,31 @@ class Fields {
     return *this;
   }
 
-  // A method that UI buttons and repeating timed calls can name.
+  // A method that UI buttons and repeating timed calls can name: no argument, or one or two of
+  // bool, int, float, const std::string& and GameObject*.
   template <class Owner>
   Fields& method(std::string name, void (Owner::*fn)()) {
-    add_method(std::move(name), 0, [fn](void* o, const MethodArg&) { (static_cast<S*>(o)->*fn)(); });
+    add_method(std::move(name), 0, 0,
+               [fn](void* o, const MethodArg&, const MethodArg&) { (static_cast<S*>(o)->*fn)(); });
     return *this;
   }
-  template <class Owner>
-  Fields& method(std::string name, void (Owner::*fn)(bool)) {
-    add_method(std::move(name), 1, [fn](void* o, const MethodArg& a) {
-      (static_cast<S*>(o)->*fn)(std::get<bool>(a));
-    });
+  template <class Owner, class A>
+  Fields& method(std::string name, void (Owner::*fn)(A)) {
+    static_assert(detail::method_arg_index<A>() != 0, "this parameter type cannot be bound");
+    add_method(std::move(name), detail::method_arg_index<A>(), 0,
+               [fn](void* o, const MethodArg& a, const MethodArg&) {
+                 (static_cast<S*>(o)->*fn)(detail::method_arg<A>(a));
+               });
     return *this;
   }
-  template <class Owner>
-  Fields& method(std::string name, void (Owner::*fn)(int)) {
-    add_method(std::move(name), 2, [fn](void* o, const MethodArg& a) {
-      (static_cast<S*>(o)->*fn)(std::get<int>(a));
-    });
-    return *this;
-  }
-  template <class Owner>
-  Fields& method(std::string name, void (Owner::*fn)(float)) {
-    add_method(std::move(name), 3, [fn](void* o, const MethodArg& a) {
-      (static_cast<S*>(o)->*fn)(std::get<float>(a));
-    });
-    return *this;
-  }
-  template <class Owner>
-  Fields& method(std::string name, void (Owner::*fn)(const std::string&)) {
-    add_method(std::move(name), 4, [fn](void* o, const MethodArg& a) {
-      (static_cast<S*>(o)->*fn)(std::get<std::string>(a));
-    });
+  template <class Owner, class A, class B>
+  Fields& method(std::string name, void (Owner::*fn)(A, B)) {
+    static_assert(detail::method_arg_index<A>() != 0 && detail::method_arg_index<B>() != 0,
+                  "this parameter type cannot be bound");
+    add_method(std::move(name), detail::method_arg_index<A>(), detail::method_arg_index<B>(),
+               [fn](void* o, const MethodArg& a, const MethodArg& b) {
+                 (static_cast<S*>(o)->*fn)(detail::method_arg<A>(a), detail::method_arg<B>(b));
+               });
     return *this;
   }
 
@@ -289,8 +305,9 @@ class Fields {
     info.serialized = serialized;
     fields_.push_back(std::move(info));
   }
-  void add_method(std::string name, size_t arg, std::function<void(void*, const MethodArg&)> fn) {
-    if (methods_) methods_->push_back(MethodInfo{std::move(name), arg, std::move(fn)});
+  void add_method(std::string name, size_t arg, size_t arg2,
+                  std::function<void(void*, const MethodArg&, const MethodArg&)> fn) {
+    if (methods_) methods_->push_back(MethodInfo{std::move(name), arg, arg2, std::move(fn)});
   }
 
   std::vector<FieldInfo>& fields_;

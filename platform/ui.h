@@ -78,13 +78,15 @@ inline const std::vector<std::string>& enum_names(UiTextAlign) {
 // --- calls by name ---------------------------------------------------------------------------
 
 // One bound call, as scene files give it: the method `method` of the component of type
-// `component` on `target`, with an optional argument written as text and converted to the type
-// the method takes ("3", "0.5", "true", or any text for a string parameter).
+// `component` on `target`, with up to two arguments written as text and converted to the types
+// the method takes ("3", "0.5", "true", any text for a string parameter, and for an object
+// parameter a path from the scene's root, or "." for the target itself and "./path" below it).
 struct UiCall {
   Ref<GameObject> target;
   std::string component;
   std::string method;
   std::string argument;
+  std::string argument2;
 
   static void fields(Fields<UiCall>& f);
 

@@ -91,7 +91,7 @@ namespace {
 Routine repeat_call(Behaviour& owner, const MethodInfo& method, float delay, float interval) {
   co_await wait_seconds(delay);
   while (true) {
-    method.call(owner.type().self(&owner), MethodArg{});
+    method.call(owner.type().self(&owner), MethodArg{}, MethodArg{});
     if (interval <= 0) break;
     co_await wait_seconds(interval);
   }
@@ -100,7 +100,7 @@ Routine repeat_call(Behaviour& owner, const MethodInfo& method, float delay, flo
 
 void Behaviour::invoke_repeating(const std::string& method, float delay, float interval) {
   const MethodInfo* m = type().method(method);
-  if (!m || m->arg_index != 0) {
+  if (!m || m->arg_index != 0 || m->arg_index2 != 0) {
     throw std::logic_error(type().name + " has no method " + method + " without arguments");
   }
   if (!object().active_in_hierarchy()) return;

@@ -211,6 +211,35 @@ void read_field_value(const FieldType& type, void* field, const json& v, FieldRe
       }
       return;
     }
+    case FieldKind::curve: {
+      expect(v.is_array(), ctx, label, "a list of keys", v);
+      AnimationCurve curve;
+      for (size_t i = 0; i < v.size(); ++i) {
+        const json& k = v[i];
+        const std::string key_label = label + "[" + std::to_string(i) + "]";
+        expect(k.is_object(), ctx, key_label, "a key {\"time\", \"value\", ...}", k);
+        Keyframe key;
+        bool has_time = false, has_value = false;
+        for (const auto& [name, value] : k.items()) {
+          if (name == "time") {
+            key.time = number(value, ctx, key_label + ".time"), has_time = true;
+          } else if (name == "value") {
+            key.value = number(value, ctx, key_label + ".value"), has_value = true;
+          } else if (name == "inTangent") {
+            key.in_tangent = number(value, ctx, key_label + ".inTangent");
+          } else if (name == "outTangent") {
+            key.out_tangent = number(value, ctx, key_label + ".outTangent");
+          } else {
+            fail(ctx, key_label + "." + name, "unknown field");
+          }
+        }
+        if (!has_time || !has_value) fail(ctx, key_label, "a key needs \"time\" and \"value\"");
+        curve.keys.push_back(key);
+      }
+      if (std::string problem = curve.problem(); !problem.empty()) fail(ctx, label, problem);
+      *static_cast<AnimationCurve*>(field) = std::move(curve);
+      return;
+    }
     case FieldKind::structure: {
       expect(v.is_object(), ctx, label, "an object", v);
       for (const auto& [key, value] : v.items()) {
@@ -316,6 +345,16 @@ json write_field_value(const FieldType& type, const void* field, const World& wo
       size_t n = type.list_size(field);
       for (size_t i = 0; i < n; ++i) a.push_back(write_field_value(*type.element, type.list_at(f, i), world));
       return a;
+    }
+    case FieldKind::curve: {
+      json keys = json::array();
+      for (const Keyframe& k : static_cast<const AnimationCurve*>(field)->keys) {
+        keys.push_back({{"time", k.time},
+                        {"value", k.value},
+                        {"inTangent", k.in_tangent},
+                        {"outTangent", k.out_tangent}});
+      }
+      return keys;
     }
     case FieldKind::structure: {
       json o = json::object();

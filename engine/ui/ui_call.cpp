@@ -6,6 +6,7 @@
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
+#include "platform/world.h"
 
 namespace fr {
 
@@ -13,7 +14,7 @@ namespace {
 
 // The argument text as the alternative the method takes (its index in MethodArg); false when it
 // does not fit.
-bool convert(const std::string& text, size_t arg_index, MethodArg& out) {
+bool convert(const std::string& text, size_t arg_index, GameObject& target, MethodArg& out) {
   switch (arg_index) {
     case 0:
       out = std::monostate{};
@@ -41,21 +42,35 @@ bool convert(const std::string& text, size_t arg_index, MethodArg& out) {
     case 4:
       out = text;
       return true;
+    case 5: {
+      GameObject* o = nullptr;
+      if (text == ".") {
+        o = &target;
+      } else if (text.rfind("./", 0) == 0) {
+        Transform* t = target.transform().find(text.substr(2));
+        o = t ? &t->object() : nullptr;
+      } else if (!text.empty()) {
+        o = target.world().find_path(text);
+      }
+      out = o;
+      return o != nullptr;
+    }
     default:
       return false;
   }
 }
 
 const char* arg_type_name(size_t arg_index) {
-  static const char* names[] = {"no argument", "a bool", "an int", "a float", "a string"};
-  return arg_index < 5 ? names[arg_index] : "an unknown argument";
+  static const char* names[] = {"no argument", "a bool", "an int", "a float", "a string",
+                                "an object path"};
+  return arg_index < 6 ? names[arg_index] : "an unknown argument";
 }
 
 struct Resolved {
   const TypeInfo* type = nullptr;
   Component* component = nullptr;
   const MethodInfo* method = nullptr;
-  MethodArg arg;
+  MethodArg arg, arg2;
 };
 
 std::string resolve(const UiCall& call, Resolved& r) {
@@ -67,9 +82,13 @@ std::string resolve(const UiCall& call, Resolved& r) {
   if (!r.component) return target->path() + " has no " + call.component;
   r.method = r.type->method(call.method);
   if (!r.method) return call.component + " has no method \"" + call.method + "\"";
-  if (!convert(call.argument, r.method->arg_index, r.arg)) {
+  if (!convert(call.argument, r.method->arg_index, *target, r.arg)) {
     return call.component + "." + call.method + " takes " + arg_type_name(r.method->arg_index) +
            ", not \"" + call.argument + "\"";
+  }
+  if (!convert(call.argument2, r.method->arg_index2, *target, r.arg2)) {
+    return call.component + "." + call.method + " takes " + arg_type_name(r.method->arg_index2) +
+           " as its second argument, not \"" + call.argument2 + "\"";
   }
   return {};
 }
@@ -80,7 +99,8 @@ void UiCall::fields(Fields<UiCall>& f) {
   f.field("target", &UiCall::target)
       .field("component", &UiCall::component)
       .field("method", &UiCall::method)
-      .field("argument", &UiCall::argument);
+      .field("argument", &UiCall::argument)
+      .field("argument2", &UiCall::argument2);
 }
 
 std::string UiCall::check() const {
@@ -95,7 +115,7 @@ void UiCall::invoke() const {
     log_warning("UI call skipped: " + problem);
     return;
   }
-  r.method->call(r.type->self(r.component), r.arg);
+  r.method->call(r.type->self(r.component), r.arg, r.arg2);
 }
 
 void invoke(const UiEvent& event) {

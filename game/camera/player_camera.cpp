@@ -56,6 +56,8 @@ void PlayerCamera::declare(fr::Fields<PlayerCamera>& f) {
   f.field("isDrone", &PlayerCamera::isDrone);
   f.field("drone", &PlayerCamera::drone);
   f.field("droneOffset", &PlayerCamera::droneOffset);
+  f.method("FadeScreen", &PlayerCamera::FadeScreen)
+      .method("CinematicMode", &PlayerCamera::CinematicMode);
 }
 
 void PlayerCamera::start() {

@@ -107,7 +107,8 @@ fr::Routine PlayerIntro::DoGrafittiIntro() {
     cam->actionCam = true;
     cam->CinematicMode(true, 6);
   }
-  if (pc) pc->SetCull(false);
+  // The player stays drawn for the close-up: the figure's shader takes a transparency of 100
+  // (SetCull(false)) as invisible, which would leave the can spraying on its own.
   if (anim) anim->play("Grafitti");
   if (grafitti) grafitti->set_float(kSlice, 10);
   if (pc) {

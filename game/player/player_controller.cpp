@@ -99,6 +99,8 @@ void PlayerController::start() {
   const int droneLayer = w.layer("Drone");
   if (player >= 0) physics.ignore_layer_collision(player, 1);
   if (droneLayer >= 0) physics.ignore_layer_collision(droneLayer, 1);
+  // On foot, the drone in the hand or beside the player never pushes it.
+  DroneCollision(false);
 
   SetCull(true);
 }

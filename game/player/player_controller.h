@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "game/drone/drone_anim_state.h"
 #include "game/parkour/parkour_info.h"
 #include "platform/fields.h"
 #include "platform/math.h"
@@ -45,6 +46,8 @@ class PlayerController : public fr::Behaviour {
   // The top dismount of a ladder: holds the character mover off until the dismount is over. The
   // ladder runs it as a routine of its own.
   fr::Routine ladderEnd();
+  // Carries out one step of the drone hand-over after timee seconds (announced by the animation).
+  void RCControlEvent(DroneAnimState::droneState state, float timee);
 
  private:
   fr::Ref<fr::CharacterController> characterController;
@@ -125,6 +128,9 @@ class PlayerController : public fr::Behaviour {
   void Movement(float x, float y);
   fr::Routine DoParkourActions(ParkourInfo::ParkourState pstatea);
   void RCControl();
+  fr::Routine RCControlEventCC(DroneAnimState::droneState state, float timee);
+  // Lets the player and the drone collide, or not.
+  void DroneCollision(bool collide);
   void Stealth();
   fr::Routine DoStealth();
   void ClimbingLadder();

@@ -43,6 +43,8 @@ TEST(PlayerIntro, TakesControlSpraysTurnsDropsTheCanAndHandsControlBack) {
   EXPECT_FALSE(canvas.active_self());
   EXPECT_FLOAT_EQ(s.slice(), 10);
   EXPECT_EQ(holder.transform().parent(), nullptr);  // flying
+  fr::Material& skin = *s.object("Player").get_component<fr::Mannequin>()->material;
+  EXPECT_FLOAT_EQ(skin.get_float("_Transparency"), 0);  // the sprayer stays in the picture
   // The can is in the right hand, held still by the animation.
   ASSERT_TRUE(can.active_self());
   EXPECT_EQ(can.transform().parent()->object().name(), "RightHand");

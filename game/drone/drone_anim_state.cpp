@@ -1,0 +1,13 @@
+#include "game/drone/drone_anim_state.h"
+
+#include "game/player/player_controller.h"
+
+namespace game {
+
+void DroneAnimState::on_state_enter(fr::Animator& animator, const fr::AnimatorStateInfo&, int) {
+  if (PlayerController* player = animator.object().get_component<PlayerController>()) {
+    player->RCControlEvent(state, time);
+  }
+}
+
+}  // namespace game
