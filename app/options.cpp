@@ -84,7 +84,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       if (!value(v)) return std::nullopt;
       o.watches.push_back(v);
       // "--watch A B C": every following word up to the next option is a watch too.
-      while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.watches.push_back(args[++i]);
+      while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0)
+        o.watches.push_back(args[++i]);
     } else if (a == "--frames") {
       if (!value(v)) return std::nullopt;
       if (!parse_number(v, o.frames) || o.frames < 0) {
@@ -97,6 +98,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
         error = "--dt needs a number of seconds in (0, 1], got \"" + v + "\"";
         return std::nullopt;
       }
+      o.dt_given = true;
     } else if (a == "--monkey") {
       if (!value(v)) return std::nullopt;
       if (!parse_number(v, o.monkey) || !(o.monkey > 0 && o.monkey <= 1e6)) {
@@ -109,6 +111,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
         error = "--seed needs a whole number, got \"" + v + "\"";
         return std::nullopt;
       }
+      o.seed_given = true;
     } else {
       error = "unknown option \"" + a + "\" (see --help)";
       return std::nullopt;

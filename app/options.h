@@ -14,7 +14,9 @@ struct Options {
   bool headless = false;
   int frames = -1;  // -1: until quit (a window) or 1 frame (headless without --frames)
   float dt = 1.0f / 60.0f;
+  bool dt_given = false;  // --dt was on the command line
   uint64_t seed = 1;
+  bool seed_given = false;
   std::string data_dir;
   std::string input_file;
   std::string record_file;

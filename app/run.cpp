@@ -1,10 +1,13 @@
 #include "app/run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 #include "app/monkey.h"
 #include "app/sample_blinker.h"
@@ -22,29 +25,40 @@ namespace {
 // The game opens here when no scene is named.
 constexpr const char* kDefaultScene = "menu";
 
-class ScriptService : public Service {
- public:
-  explicit ScriptService(ScriptedInput script) : script_(std::move(script)) {}
-  void sample_input(World& w) override { script_.apply(w.time().time, w.input()); }
-
- private:
-  ScriptedInput script_;
-};
-
-class RecordService : public Service {
- public:
-  explicit RecordService(std::string path) : path_(std::move(path)) {}
-  ~RecordService() override { recorder_.save(path_); }
-  void after_input(World& w) override { recorder_.record(w.time().time, w.input()); }
-
- private:
-  std::string path_;
-  InputRecorder recorder_;
-};
+// A recording replays the run it came from: its seed, its mobile and skip-intro settings and its
+// frame times, unless the command line asks for others, which is an error rather than a
+// different run.
+void apply_recorded_run(const RecordedRun& run, const std::string& file, Options& o) {
+  auto differs = [&](const std::string& what) {
+    throw std::runtime_error(file + ": recorded with " + what +
+                             "; leave the option out to replay the recording as it was made");
+  };
+  if (run.seed) {
+    if (o.seed_given && o.seed != *run.seed)
+      differs("--seed " + std::to_string(*run.seed) + ", replayed with --seed " +
+              std::to_string(o.seed));
+    o.seed = *run.seed;
+  }
+  if (run.mobile) {
+    if (o.mobile && !*run.mobile) differs("no --mobile, replayed with --mobile");
+    o.mobile = *run.mobile;
+  }
+  if (run.skip_intro) {
+    if (o.skip_intro && !*run.skip_intro) differs("no --skip-intro, replayed with --skip-intro");
+    o.skip_intro = *run.skip_intro;
+  }
+  if (!run.frame_times.empty() && o.dt_given) {
+    const bool same = std::all_of(run.frame_times.begin(), run.frame_times.end(),
+                                  [&](float dt) { return dt == o.dt; });
+    if (!same) differs("its own frame times, replayed with --dt " + std::to_string(o.dt));
+  }
+  if (o.frames < 0 && !run.frame_times.empty()) o.frames = static_cast<int>(run.frame_times.size());
+}
 
 }  // namespace
 
-int run(const Options& options) {
+int run(const Options& given) {
+  Options options = given;
   // Files the run writes are checked before it starts, not lost at its end.
   for (const std::string* out : {&options.record_file, &options.trace_file}) {
     if (!out->empty() && !can_write_file(*out)) {
@@ -55,6 +69,13 @@ int run(const Options& options) {
   try {
     register_sample_types();
     register_game_types();
+    nlohmann::json script;
+    RecordedRun recorded;
+    if (!options.input_file.empty()) {
+      script = ScriptedInput::read(options.input_file);
+      recorded = RecordedRun::parse(script, options.input_file);
+      apply_recorded_run(recorded, options.input_file, options);
+    }
     RuntimeOptions ro;
     ro.headless = options.headless;
     ro.data_dir = options.data_dir;
@@ -66,11 +87,15 @@ int run(const Options& options) {
 
     if (options.monkey > 0) w.add_service(std::make_unique<MonkeyInput>(options.seed));
     if (!options.input_file.empty()) {
-      w.add_service(
-          std::make_unique<ScriptService>(ScriptedInput::load(options.input_file, w.input())));
+      w.add_service(std::make_unique<ScriptPlayer>(
+          ScriptedInput::parse(script, w.input(), options.input_file)));
     }
+    // Added after every source of input, so that it closes each frame's sampling.
+    InputRecorder* recorder = nullptr;
     if (!options.record_file.empty()) {
-      w.add_service(std::make_unique<RecordService>(options.record_file));
+      auto r = std::make_unique<InputRecorder>(w, options.seed);
+      recorder = r.get();
+      w.add_service(std::move(r));
     }
 
     if (!options.scene_file.empty()) {
@@ -99,7 +124,9 @@ int run(const Options& options) {
     auto last = std::chrono::steady_clock::now();
     for (int f = 0; frames < 0 || f < frames; ++f) {
       float dt = options.dt;
-      if (!fixed_dt) {
+      if (static_cast<size_t>(f) < recorded.frame_times.size()) {
+        dt = recorded.frame_times[static_cast<size_t>(f)];
+      } else if (!fixed_dt) {
         auto now = std::chrono::steady_clock::now();
         dt = std::chrono::duration<float>(now - last).count();
         last = now;
@@ -116,6 +143,11 @@ int run(const Options& options) {
       if (w.app().quit_requested) break;
     }
     w.settings().flush();
+    if (recorder && !recorder->save(options.record_file)) {
+      std::fprintf(stderr, "freerun: could not write the recording %s\n",
+                   options.record_file.c_str());
+      return 1;
+    }
     if (monkey) {
       w.clear_scene();
       w.step(options.dt);

@@ -3,6 +3,7 @@
 // mouse, keys and the cursor lock are available as well.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@
 #include "platform/math.h"
 
 namespace fr {
+
+struct InputEvent;  // one feeding call as data (engine/input/scripted_input.h)
 
 enum class TouchPhase { began, moved, stationary, ended, canceled };
 
@@ -134,10 +137,17 @@ class Input {
   // for its first frame: an end in that frame, or a new touch with the id of one that ended this
   // frame, takes effect at the next begin_frame().
   void touch_event(int id, TouchPhase phase, Vec2 position);
-  void set_screen_size(Vec2 size) { screen_size_ = size; }
+  void set_screen_size(Vec2 size);
 
   // Start of a frame, before its feeding (see above).
   void begin_frame(float unscaled_dt);
+
+  // Engine side, for recording a session. From begin_frame() until end_sampling() the devices and
+  // scripts feed the frame, and every feeding call of that time is also handed to the listener:
+  // the input that came from outside the game. What is fed later in the frame (the on-screen
+  // controls) follows from it and is not handed on. An empty listener stops the listening.
+  void set_listener(std::function<void(const InputEvent&)> listener);
+  void end_sampling() { sampling_ = false; }
 
  private:
   struct Axis {
@@ -170,6 +180,8 @@ class Input {
   static void release(State& s);
   static void roll_over(State& s);
   void apply_touch(int id, TouchPhase phase, Vec2 position);
+  bool listening() const { return sampling_ && listener_; }
+  void heard(const InputEvent& e) const { listener_(e); }
 
   std::map<std::string, Axis, std::less<>> axes_;
   std::map<std::string, Button, std::less<>> buttons_;
@@ -185,6 +197,8 @@ class Input {
   State mouse_[3];
   Vec2 screen_size_{1920, 1080};
   float dt_ = 0;  // unscaled time of the current frame
+  std::function<void(const InputEvent&)> listener_;
+  bool sampling_ = false;
   bool emote_stick_held_ = false;
 };
 

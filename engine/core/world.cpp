@@ -457,6 +457,7 @@ void World::step(float unscaled_dt) {
   // 1. input
   input_.begin_frame(dt);
   for (auto& s : services_) s->sample_input(*this);
+  input_.end_sampling();
   for (auto& s : services_) s->after_input(*this);
 
   // 2. set-up of behaviours enabled since the last frame

@@ -3,6 +3,8 @@
 
 #include "platform/input.h"
 
+#include "engine/input/scripted_input.h"
+
 namespace fr {
 
 namespace {
@@ -22,6 +24,15 @@ float finite_or_zero(float v) {
 bool is_end(TouchPhase p) {
   return p == TouchPhase::ended || p == TouchPhase::canceled;
 }
+
+InputEvent feed(InputEvent::Kind kind, std::string name = {}) {
+  InputEvent e;
+  e.kind = kind;
+  e.name = std::move(name);
+  return e;
+}
+
+using Kind = InputEvent::Kind;
 
 }  // namespace
 
@@ -207,11 +218,17 @@ void Input::roll_over(State& s) {
 }
 
 void Input::set_virtual_axis(const std::string& name, float value) {
+  if (listening()) {
+    InputEvent e = feed(Kind::axis, name);
+    e.value = value;
+    heard(e);
+  }
   const auto it = axes_.find(name);
   if (it != axes_.end()) it->second.virtual_value = finite_or_zero(value);
 }
 
 void Input::set_virtual_button(const std::string& name, bool held) {
+  if (listening()) heard(feed(held ? Kind::hold : Kind::release, name));
   const auto it = buttons_.find(name);
   if (it == buttons_.end()) return;
   if (held)
@@ -221,11 +238,13 @@ void Input::set_virtual_button(const std::string& name, bool held) {
 }
 
 void Input::press_virtual_button(const std::string& name) {
+  if (listening()) heard(feed(Kind::press, name));
   const auto it = buttons_.find(name);
   if (it != buttons_.end()) it->second.state.pulse = true;
 }
 
 void Input::set_key(const std::string& key, bool held) {
+  if (listening()) heard(feed(held ? Kind::key_hold : Kind::key_release, key));
   State& s = keys_[key];
   if (held)
     s.held = true;
@@ -234,26 +253,53 @@ void Input::set_key(const std::string& key, bool held) {
 }
 
 void Input::press_key(const std::string& key) {
+  if (listening()) heard(feed(Kind::key, key));
   keys_[key].pulse = true;
 }
 
 void Input::set_gamepad_axis(const std::string& axis, float value) {
+  if (listening()) {
+    InputEvent e = feed(Kind::gamepad_axis, axis);
+    e.value = value;
+    heard(e);
+  }
   gamepad_axes_[axis] = finite_or_zero(value);
 }
 
 void Input::set_gamepad_button(const std::string& button, bool held) {
+  if (listening()) {
+    InputEvent e = feed(Kind::gamepad_button, button);
+    e.down = held;
+    heard(e);
+  }
   gamepad_buttons_[button] = held;
 }
 
 void Input::add_mouse_delta(Vec2 pixels) {
+  if (listening()) {
+    InputEvent e = feed(Kind::mouse);
+    e.vector = pixels;
+    heard(e);
+  }
   mouse_delta_ += Vec2(finite_or_zero(pixels.x), finite_or_zero(pixels.y));
 }
 
 void Input::set_mouse_position(Vec2 pixels) {
+  if (listening()) {
+    InputEvent e = feed(Kind::mouse_position);
+    e.vector = pixels;
+    heard(e);
+  }
   mouse_position_ = pixels;
 }
 
 void Input::set_mouse_button(int index, bool held) {
+  if (listening()) {
+    InputEvent e = feed(Kind::mouse_button);
+    e.index = index;
+    e.down = held;
+    heard(e);
+  }
   if (index < 0 || index >= 3) return;
   if (held)
     mouse_[index].held = true;
@@ -262,6 +308,13 @@ void Input::set_mouse_button(int index, bool held) {
 }
 
 void Input::touch_event(int id, TouchPhase phase, Vec2 position) {
+  if (listening()) {
+    InputEvent e = feed(Kind::touch);
+    e.index = id;
+    e.phase = phase;
+    e.vector = position;
+    heard(e);
+  }
   apply_touch(id, phase, position);
 }
 
@@ -311,7 +364,21 @@ void Input::apply_touch(int id, TouchPhase phase, Vec2 position) {
   t->phase = phase;
 }
 
+void Input::set_screen_size(Vec2 size) {
+  if (listening()) {
+    InputEvent e = feed(Kind::screen);
+    e.vector = size;
+    heard(e);
+  }
+  screen_size_ = size;
+}
+
+void Input::set_listener(std::function<void(const InputEvent&)> listener) {
+  listener_ = std::move(listener);
+}
+
 void Input::begin_frame(float unscaled_dt) {
+  sampling_ = true;
   for (auto& [name, a] : axes_)
     a.smoothed = smoothed_value(a);
   // Every "was" is taken before any press is released: key presses feed buttons and axes.

@@ -28,9 +28,13 @@ constexpr KindName kKinds[] = {
     {Kind::key, "key"},
     {Kind::key_hold, "key_hold"},
     {Kind::key_release, "key_release"},
+    {Kind::gamepad_axis, "gamepad_axis"},
+    {Kind::gamepad_button, "gamepad_button"},
     {Kind::touch, "touch"},
     {Kind::mouse, "mouse"},
+    {Kind::mouse_position, "mouse_position"},
     {Kind::mouse_button, "mouse_button"},
+    {Kind::screen, "screen"},
 };
 
 const char* kind_name(Kind k) {
@@ -85,6 +89,11 @@ struct EventParser {
       fail(std::string("\"") + name + "\" must be a pair of numbers [x, y]");
     return {v[0].get<float>(), v[1].get<float>()};
   }
+  bool boolean(const json& e, const char* name) const {
+    const json& v = field(e, name);
+    if (!v.is_boolean()) fail(std::string("\"") + name + "\" must be true or false");
+    return v.get<bool>();
+  }
   int integer(const json& e, const char* name) const {
     const json& v = field(e, name);
     if (!v.is_number_integer() || v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX)
@@ -106,11 +115,21 @@ struct EventParser {
     if (!kind)
       fail(
           "unknown event kind (expected one of axis, press, hold, release, key, "
-          "key_hold, key_release, touch, mouse, mouse_button)");
-    ev.t = number(e, "t");
-    if (ev.t < 0) fail("\"t\" must not be negative");
+          "key_hold, key_release, gamepad_axis, gamepad_button, touch, mouse, mouse_position, "
+          "mouse_button, screen)");
+    const char* when = e.contains("frame") ? "frame" : "t";
+    if (e.contains("frame") && e.contains("t")) fail("give \"t\" or \"frame\", not both");
+    if (e.contains("frame")) {
+      const json& f = e["frame"];
+      if (!integer_problem(f, 1, INT64_MAX).empty())
+        fail("\"frame\" must be a frame number from 1 on");
+      ev.frame = f.get<uint64_t>();
+    } else {
+      ev.t = number(e, "t");
+      if (ev.t < 0) fail("\"t\" must not be negative");
+    }
 
-    std::vector<std::string_view> allowed{"t", kind};
+    std::vector<std::string_view> allowed{when, kind};
     switch (ev.kind) {
       case Kind::axis:
         ev.name = string(e, "axis");
@@ -147,18 +166,32 @@ struct EventParser {
         allowed.push_back("pos");
         break;
       }
-      case Kind::mouse:
-        ev.vector = pair(e, "mouse");
+      case Kind::gamepad_axis:
+        ev.name = string(e, kind);
+        if (!is_gamepad_axis_name(ev.name)) fail("unknown gamepad axis \"" + ev.name + "\"");
+        ev.value = static_cast<float>(number(e, "value"));
+        allowed.push_back("value");
         break;
-      case Kind::mouse_button: {
-        ev.index = integer(e, "mouse_button");
-        if (ev.index < 0 || ev.index > 2) fail("\"mouse_button\" must be 0, 1 or 2");
-        const json& down = field(e, "down");
-        if (!down.is_boolean()) fail("\"down\" must be true or false");
-        ev.down = down.get<bool>();
+      case Kind::gamepad_button:
+        ev.name = string(e, kind);
+        if (!is_gamepad_button_name(ev.name)) fail("unknown gamepad button \"" + ev.name + "\"");
+        ev.down = boolean(e, "down");
         allowed.push_back("down");
         break;
-      }
+      case Kind::mouse:
+      case Kind::mouse_position:
+        ev.vector = pair(e, kind);
+        break;
+      case Kind::mouse_button:
+        ev.index = integer(e, "mouse_button");
+        if (ev.index < 0 || ev.index > 2) fail("\"mouse_button\" must be 0, 1 or 2");
+        ev.down = boolean(e, "down");
+        allowed.push_back("down");
+        break;
+      case Kind::screen:
+        ev.vector = pair(e, "screen");
+        if (!(ev.vector.x >= 0 && ev.vector.y >= 0)) fail("\"screen\" must not be negative");
+        break;
     }
     for (const auto& [name, value] : e.items()) {
       if (std::find(allowed.begin(), allowed.end(), name) == allowed.end())
@@ -171,11 +204,20 @@ struct EventParser {
 }  // namespace
 
 nlohmann::ordered_json InputEvent::to_json() const {
-  nlohmann::ordered_json e = {{"t", t}};
+  nlohmann::ordered_json e;
+  if (frame)
+    e["frame"] = frame;
+  else
+    e["t"] = t;
   switch (kind) {
     case Kind::axis:
-      e["axis"] = name;
+    case Kind::gamepad_axis:
+      e[kind_name(kind)] = name;
       e["value"] = value;
+      break;
+    case Kind::gamepad_button:
+      e["gamepad_button"] = name;
+      e["down"] = down;
       break;
     case Kind::press:
     case Kind::hold:
@@ -191,7 +233,9 @@ nlohmann::ordered_json InputEvent::to_json() const {
       e["pos"] = {vector.x, vector.y};
       break;
     case Kind::mouse:
-      e["mouse"] = {vector.x, vector.y};
+    case Kind::mouse_position:
+    case Kind::screen:
+      e[kind_name(kind)] = {vector.x, vector.y};
       break;
     case Kind::mouse_button:
       e["mouse_button"] = index;
@@ -224,117 +268,172 @@ void InputEvent::feed(Input& in) const {
     case Kind::key_release:
       in.set_key(name, false);
       break;
+    case Kind::gamepad_axis:
+      in.set_gamepad_axis(name, value);
+      break;
+    case Kind::gamepad_button:
+      in.set_gamepad_button(name, down);
+      break;
     case Kind::touch:
       in.touch_event(index, phase, vector);
       break;
     case Kind::mouse:
       in.add_mouse_delta(vector);
       break;
+    case Kind::mouse_position:
+      in.set_mouse_position(vector);
+      break;
     case Kind::mouse_button:
       in.set_mouse_button(index, down);
+      break;
+    case Kind::screen:
+      in.set_screen_size(vector);
       break;
   }
 }
 
-ScriptedInput ScriptedInput::load(const std::string& path, const Input& bindings) {
+json ScriptedInput::read(const std::string& path) {
   std::string why;
   const auto text = read_text_file(path, kMaxDataFileBytes, &why);
   if (!text) throw std::runtime_error(path + ": cannot read the scripted input file: " + why);
-  const json doc = json::parse(*text, nullptr, false);
+  json doc = json::parse(*text, nullptr, false);
   if (doc.is_discarded()) throw std::runtime_error(path + ": not valid JSON");
-  return parse(doc, bindings, path);
+  return doc;
+}
+
+ScriptedInput ScriptedInput::load(const std::string& path, const Input& bindings) {
+  return parse(read(path), bindings, path);
+}
+
+RecordedRun RecordedRun::parse(const json& doc, const std::string& file) {
+  RecordedRun run;
+  if (!doc.is_object()) return run;
+  auto fail = [&](const std::string& what) { throw std::runtime_error(file + ": " + what); };
+  if (doc.contains("seed")) {
+    if (!integer_problem(doc["seed"], 0, INT64_MAX).empty() && !doc["seed"].is_number_unsigned())
+      fail("\"seed\" must be a whole number");
+    run.seed = doc["seed"].get<uint64_t>();
+  }
+  for (auto [name, flag] : {std::pair{"mobile", &run.mobile}, {"skip_intro", &run.skip_intro}}) {
+    if (!doc.contains(name)) continue;
+    if (!doc[name].is_boolean()) fail(std::string("\"") + name + "\" must be true or false");
+    *flag = doc[name].get<bool>();
+  }
+  auto frame_time = [&](const json& v, const std::string& what) {
+    if (!float_problem(v).empty() || !(v.get<float>() > 0 && v.get<float>() <= 1))
+      fail(what + " must be a number of seconds in (0, 1]");
+    return v.get<float>();
+  };
+  const bool fixed = doc.contains("dt"), listed = doc.contains("frame_times");
+  if (fixed && listed) fail("give \"dt\" or \"frame_times\", not both");
+  if (fixed || listed || doc.contains("frames")) {
+    if (!doc.contains("frames") || !integer_problem(doc["frames"], 0, 10'000'000).empty())
+      fail("\"frames\" must be the number of recorded frames");
+    const size_t frames = doc["frames"].get<size_t>();
+    if (fixed) {
+      run.frame_times.assign(frames, frame_time(doc["dt"], "\"dt\""));
+    } else if (listed) {
+      const json& times = doc["frame_times"];
+      if (!times.is_array() || times.size() != frames)
+        fail("\"frame_times\" must list one frame time for each of the " + std::to_string(frames) +
+             " frames");
+      for (size_t i = 0; i < frames; ++i)
+        run.frame_times.push_back(
+            frame_time(times[i], "\"frame_times\"[" + std::to_string(i) + "]"));
+    } else {
+      fail("\"frames\" needs \"dt\" or \"frame_times\"");
+    }
+  }
+  return run;
 }
 
 ScriptedInput ScriptedInput::parse(const json& doc, const Input& bindings,
                                    const std::string& file) {
   if (!doc.is_object() || !doc.contains("events") || !doc["events"].is_array())
     throw std::runtime_error(file + ": expected an object with an \"events\" array");
+  static constexpr std::string_view kFields[] = {"events", "seed",        "mobile", "skip_intro",
+                                                 "frames", "frame_times", "dt"};
   for (const auto& [name, value] : doc.items()) {
-    if (name != "events") throw std::runtime_error(file + ": unknown field \"" + name + "\"");
+    if (std::find(std::begin(kFields), std::end(kFields), name) == std::end(kFields))
+      throw std::runtime_error(file + ": unknown field \"" + name + "\"");
   }
+  RecordedRun::parse(doc, file);
   ScriptedInput script;
   const json& events = doc["events"];
-  script.events_.reserve(events.size());
   for (size_t i = 0; i < events.size(); ++i) {
     const EventParser parser{file, bindings, "events[" + std::to_string(i) + "]"};
-    script.events_.push_back(parser.parse(events[i]));
+    InputEvent e = parser.parse(events[i]);
+    (e.frame ? script.framed_ : script.timed_).push_back(std::move(e));
   }
-  std::stable_sort(script.events_.begin(), script.events_.end(),
+  std::stable_sort(script.timed_.begin(), script.timed_.end(),
                    [](const InputEvent& a, const InputEvent& b) { return a.t < b.t; });
+  std::stable_sort(script.framed_.begin(), script.framed_.end(),
+                   [](const InputEvent& a, const InputEvent& b) { return a.frame < b.frame; });
   return script;
 }
 
-void ScriptedInput::apply(double game_time, Input& in) {
-  while (next_ < events_.size() && events_[next_].t <= game_time + kTimeTolerance)
-    events_[next_++].feed(in);
+void ScriptedInput::apply(double game_time, uint64_t frame, Input& in) {
+  while (next_timed_ < timed_.size() && timed_[next_timed_].t <= game_time + kTimeTolerance)
+    timed_[next_timed_++].feed(in);
+  while (next_framed_ < framed_.size() && framed_[next_framed_].frame <= frame)
+    framed_[next_framed_++].feed(in);
 }
 
-void InputRecorder::record(double game_time, const Input& in) {
-  if (!started_) {
-    // The bindings do not change during a session; the names are taken once.
-    for (const auto& name : in.axis_names())
-      if (name != "Mouse X" && name != "Mouse Y") axes_.emplace_back(name, 0.0f);
-    for (const auto& name : in.button_names())
-      buttons_.emplace_back(name, false);
-    keys_.assign(key_names().size(), false);
-    started_ = true;
+std::vector<InputEvent> ScriptedInput::events() const {
+  std::vector<InputEvent> all = timed_;
+  all.insert(all.end(), framed_.begin(), framed_.end());
+  return all;
+}
+
+void ScriptPlayer::sample_input(World& w) {
+  script_.apply(w.time().time, w.time().frame_count, w.input());
+}
+
+InputRecorder::InputRecorder(World& world, uint64_t seed)
+    : world_(world), seed_(seed), mobile_(world.app().mobile), skip_intro_(world.app().skip_intro) {
+  world.input().set_listener([this](const InputEvent& e) { heard(e); });
+}
+
+InputRecorder::~InputRecorder() {
+  world_.input().set_listener({});
+}
+
+void InputRecorder::heard(const InputEvent& e) {
+  // A repeated screen size or pointer position changes nothing; the window reports both often.
+  std::optional<Vec2>* last = e.kind == Kind::screen           ? &screen_
+                              : e.kind == Kind::mouse_position ? &mouse_position_
+                                                               : nullptr;
+  if (last) {
+    if (*last == e.vector) return;
+    *last = e.vector;
   }
-  InputEvent e;
-  e.t = game_time;
-  for (auto& [name, last] : axes_) {
-    const float v = in.axis_raw(name);
-    if (v == last) continue;
-    last = v;
-    e.kind = Kind::axis;
-    e.name = name;
-    e.value = v;
-    events_.push_back(e);
-  }
-  for (auto& [name, last] : buttons_) {
-    const bool held = in.button(name);
-    if (held == last) continue;
-    last = held;
-    e.kind = held ? Kind::hold : Kind::release;
-    e.name = name;
-    events_.push_back(e);
-  }
-  const auto& keys = key_names();
-  for (size_t i = 0; i < keys.size(); ++i) {
-    const bool held = in.key(keys[i]);
-    if (held == keys_[i]) continue;
-    keys_[i] = held;
-    e.kind = held ? Kind::key_hold : Kind::key_release;
-    e.name = keys[i];
-    events_.push_back(e);
-  }
-  e.name.clear();
-  for (int b = 0; b < 3; ++b) {
-    const bool held = in.mouse_button(b);
-    if (held == mouse_[b]) continue;
-    mouse_[b] = held;
-    e.kind = Kind::mouse_button;
-    e.index = b;
-    e.down = held;
-    events_.push_back(e);
-  }
-  for (const Touch& t : in.touches()) {
-    if (t.phase == TouchPhase::stationary) continue;
-    e.kind = Kind::touch;
-    e.index = t.id;
-    e.phase = t.phase;
-    e.vector = t.position;
-    events_.push_back(e);
-  }
-  if (in.mouse_delta() != Vec2(0, 0)) {
-    e.kind = Kind::mouse;
-    e.vector = in.mouse_delta();
-    events_.push_back(e);
-  }
+  events_.push_back(e);
+}
+
+void InputRecorder::after_input(World& w) {
+  const uint64_t frame = w.time().frame_count;
+  for (size_t i = open_; i < events_.size(); ++i)
+    events_[i].frame = frame;
+  open_ = events_.size();
+  frame_times_.push_back(w.time().unscaled_delta_time);
 }
 
 std::string InputRecorder::to_text() const {
-  std::string text = "{\"events\": [";
-  for (size_t i = 0; i < events_.size(); ++i) {
+  nlohmann::ordered_json head;
+  head["seed"] = seed_;
+  head["mobile"] = mobile_;
+  head["skip_intro"] = skip_intro_;
+  head["frames"] = frame_times_.size();
+  const bool fixed = std::all_of(frame_times_.begin(), frame_times_.end(),
+                                 [&](float dt) { return dt == frame_times_.front(); });
+  if (fixed && !frame_times_.empty())
+    head["dt"] = frame_times_.front();
+  else
+    head["frame_times"] = frame_times_;
+  std::string text = head.dump();
+  text.pop_back();  // the closing brace: the events follow, one per line
+  text += ", \"events\": [";
+  for (size_t i = 0; i < open_; ++i) {
     text += i ? ",\n  " : "\n  ";
     text += events_[i].to_json().dump();
   }

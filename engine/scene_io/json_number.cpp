@@ -22,7 +22,9 @@ std::string integer_problem(const nlohmann::json& v, int64_t min, int64_t max) {
   const bool above = v.is_number_unsigned()
                          ? max < 0 || v.get<uint64_t>() > static_cast<uint64_t>(max)
                          : v.get<int64_t>() > max;
-  const bool below = !v.is_number_unsigned() && v.get<int64_t>() < min;
+  const bool below = v.is_number_unsigned()
+                         ? min > 0 && v.get<uint64_t>() < static_cast<uint64_t>(min)
+                         : v.get<int64_t>() < min;
   if (above || below) {
     return "the integer " + v.dump() + " is outside " + std::to_string(min) + ".." +
            std::to_string(max);

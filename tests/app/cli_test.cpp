@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "platform/files.h"
 
 namespace fr {
 namespace {
@@ -196,10 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Options, ParsesTheCommandLine) {
   std::string error;
-  auto o = parse_options({"--headless", "--scene", "city", "--frames", "10", "--dt", "0.02",
-                          "--seed", "7", "--trace", "t", "--watch", "A:b.c", "D:e.f", "--mobile",
-                          "--skip-intro"},
-                         error);
+  auto o =
+      parse_options({"--headless", "--scene", "city", "--frames", "10", "--dt", "0.02", "--seed",
+                     "7", "--trace", "t", "--watch", "A:b.c", "D:e.f", "--mobile", "--skip-intro"},
+                    error);
   ASSERT_TRUE(o) << error;
   EXPECT_TRUE(o->headless);
   EXPECT_EQ(o->scene, "city");
@@ -217,6 +219,71 @@ TEST(Options, ParsesTheCommandLine) {
                                                         {"--what"}}) {
     EXPECT_FALSE(parse_options(bad, error)) << bad[0];
   }
+}
+
+}  // namespace
+}  // namespace fr
+
+namespace fr {
+namespace {
+
+// A session played in a window under the virtual display, at the real frame times of the
+// machine, recorded, then replayed headless from the recording alone: the same trace, frame by
+// frame, and the same end state.
+TEST_F(Cli, AWindowedRecordingReplaysHeadlessToTheSameTrace) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no display (run under xvfb-run)";
+  const std::string script = write("script.json", R"({"events": [
+      {"t": 0.1, "axis": "Vertical", "value": 1}, {"t": 0.3, "hold": "Run"},
+      {"t": 0.5, "mouse": [40, -6]}, {"t": 0.6, "mouse": [-25, 3]},
+      {"t": 0.9, "press": "Jump"}, {"t": 1.0, "key_hold": "D"}, {"t": 1.2, "release": "Run"}]})");
+  const std::string watches =
+      " --watch Player:transform.position Player:PlayerController.moveDir"
+      " Player:PlayerController.isJumping Player:animator.1.current CameraRig:transform.euler";
+  const std::string live = (dir / "live.jsonl").string(), replay = (dir / "replay.jsonl").string();
+  const std::string recording = (dir / "rec.json").string();
+  const std::string windowed =
+      "cd " + std::string(FREERUN_SOURCE_DIR) + " && ALSOFT_DRIVERS=null " + FREERUN_BINARY +
+      " --scene city --frames 90 --seed 4 --data-dir " + (dir / "data1").string() + " --input " +
+      script + " --record " + recording + " --trace " + live + watches + " >/dev/null 2>" +
+      (dir / "err.txt").string();
+  ASSERT_EQ(std::system(windowed.c_str()), 0)
+      << read_text_file((dir / "err.txt").string()).value_or("");
+  const nlohmann::json rec = nlohmann::json::parse(read_text_file(recording).value_or("{}"));
+  EXPECT_EQ(rec["seed"], 4);
+  EXPECT_EQ(rec["frames"], 90);
+  // No --seed, --dt or --frames: the recording brings them.
+  Result r = run("--scene city --input " + recording + " --trace " + replay + watches);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const auto a = trace(live), b = trace(replay);
+  ASSERT_EQ(a.size(), 90u);
+  ASSERT_EQ(b.size(), a.size());
+  for (size_t i = 0; i < a.size(); ++i)
+    ASSERT_EQ(b[i], a[i]) << "frame " << i + 1;
+  EXPECT_NE(a.front()["values"]["Player:transform.position"],
+            a.back()["values"]["Player:transform.position"]);
+}
+
+// Replaying a recording with another seed, frame time or phone setting is refused, naming the
+// file and what differs.
+TEST_F(Cli, ARecordingReplayedWithOtherSettingsIsRefused) {
+  const std::string recording = write("rec.json", R"({"seed": 9, "mobile": false,
+      "skip_intro": false, "frames": 3,
+      "dt": 0.02, "events": [{"frame": 2, "press": "Jump"}]})");
+  struct Case {
+    std::string args, says;
+  };
+  const Case cases[] = {{"--seed 8", "--seed 9"},
+                        {"--dt 0.01", "--dt"},
+                        {"--mobile", "--mobile"},
+                        {"--skip-intro", "--skip-intro"}};
+  for (const Case& c : cases) {
+    Result r = run("--scene sample --input " + recording + " " + c.args);
+    EXPECT_NE(r.code, 0) << c.args;
+    EXPECT_NE(r.err.find("rec.json"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(run("--scene sample --input " + recording + " --seed 9 --dt 0.02").code, 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "platform/files.h"
 #include "tests/engine/temp_dir.h"
+#include "tests/support/test_world.h"
 
 namespace fr {
 namespace {
@@ -30,7 +31,7 @@ void run(ScriptedInput& script, Input& in, int frames, Check check) {
   for (int frame = 1; frame <= frames; ++frame) {
     time += kDt;
     in.begin_frame(static_cast<float>(kDt));
-    script.apply(time, in);
+    script.apply(time, static_cast<uint64_t>(frame), in);
     check(frame, time);
   }
 }
@@ -108,6 +109,14 @@ TEST(ScriptedInput, ErrorsNameTheFileAndTheEvent) {
       {R"({"t": 1, "key": "Spacebar"})", "unknown key \"Spacebar\""},
       {R"({"t": 1, "jump": "Jump"})", "unknown event kind"},
       {R"({"press": "Jump"})", "missing field \"t\""},
+      {R"({"t": 1, "frame": 2, "press": "Jump"})", "give \"t\" or \"frame\", not both"},
+      {R"({"frame": 0, "press": "Jump"})", "\"frame\" must be a frame number from 1 on"},
+      {R"({"frame": 1.5, "press": "Jump"})", "\"frame\" must be a frame number from 1 on"},
+      {R"({"t": 1, "gamepad_axis": "LeftZ", "value": 1})", "unknown gamepad axis \"LeftZ\""},
+      {R"({"t": 1, "gamepad_button": "A", "down": "yes"})", "\"down\" must be true or false"},
+      {R"({"t": 1, "gamepad_button": "Turbo", "down": true})", "unknown gamepad button"},
+      {R"({"t": 1, "mouse_position": [1]})", "\"mouse_position\" must be a pair"},
+      {R"({"t": 1, "screen": [-1, 5]})", "\"screen\" must not be negative"},
       {R"({"t": "soon", "press": "Jump"})", "\"t\" must be a number"},
       {R"({"t": -1, "press": "Jump"})", "\"t\" must not be negative"},
       {R"({"t": 1, "press": "Jump", "hold": "Run"})", "more than one event kind"},
@@ -163,6 +172,9 @@ struct Seen {
   float horizontal, horizontal_smoothed, vertical, mouse_x;
   int touches;
   Vec2 touch_delta;
+  bool run_down = false, f_key = false, mouse_down = false;
+  Vec2 mouse{0, 0};
+  TouchPhase phase = TouchPhase::began;
   bool operator==(const Seen&) const = default;
 };
 
@@ -175,57 +187,102 @@ Seen seen(const Input& in) {
           in.axis_raw("Vertical"),
           in.axis_raw("Mouse X"),
           in.touch_count(),
-          in.touch_count() ? in.touches()[0].delta : Vec2(0, 0)};
+          in.touch_count() ? in.touches()[0].delta : Vec2(0, 0),
+          in.button_down("Run"),
+          in.key("F"),
+          in.mouse_button(0),
+          in.mouse_position(),
+          in.touch_count() ? in.touches()[0].phase : TouchPhase::began};
 }
 
+// A session fed by every kind of source, one call after another as a device would, recorded
+// from the input system and fed back in the same frames: every frame reads the same.
 TEST(InputRecorder, RecordingReplaysTheSameSession) {
-  testing_support::TempDir dir;
-  Input live = make_bindings();
-  InputRecorder recorder;
-  std::vector<Seen> original;
-  double time = 0;
-  for (int frame = 1; frame <= 60; ++frame) {
-    time += kDt;
-    live.begin_frame(static_cast<float>(kDt));
-    // A session fed by every kind of source.
+  auto session = [](int frame, Input& live) {
     if (frame == 3) live.press_virtual_button("Jump");
+    if (frame == 4) live.press_virtual_button("Jump");  // presses in consecutive frames
     if (frame == 5) live.set_key("Space", true);
     if (frame == 9) live.set_key("Space", false);
-    if (frame == 10) live.set_gamepad_button("A", true);
-    if (frame == 11) live.set_gamepad_button("A", false);
+    if (frame == 10) {  // down and up within one frame
+      live.set_gamepad_button("A", true);
+      live.set_gamepad_button("A", false);
+      live.set_virtual_button("Run", true);
+      live.set_virtual_button("Run", false);
+      live.set_key("F", true);
+      live.set_key("F", false);
+    }
     if (frame >= 12 && frame < 30) live.set_virtual_axis("Horizontal", 0.05f * (frame - 12));
     if (frame == 30) live.set_virtual_axis("Horizontal", 0);
     if (frame == 20) live.set_key("D", true);
     if (frame == 25) live.set_key("D", false);
     if (frame == 15) live.set_gamepad_axis("LeftY", -0.75f);
     if (frame == 40) live.set_gamepad_axis("LeftY", 0);
-    if (frame % 7 == 0) live.add_mouse_delta({float(frame), 1});
+    if (frame % 7 == 0) live.add_mouse_delta({float(frame) / 3, 1});
+    if (frame % 7 == 0) live.add_mouse_delta({0.1f, 0.2f});
     if (frame == 33) live.set_virtual_button("Run", true);
     if (frame == 44) live.set_virtual_button("Run", false);
     if (frame == 35) live.touch_event(1, TouchPhase::began, {10, 10});
-    if (frame == 37) live.touch_event(1, TouchPhase::moved, {30, 15});
-    if (frame == 39) live.touch_event(1, TouchPhase::ended, {31, 15});
+    if (frame == 35) live.touch_event(1, TouchPhase::ended, {12, 10});  // a tap in one frame
+    if (frame == 37) live.touch_event(2, TouchPhase::began, {10, 10});
+    if (frame == 38) live.touch_event(2, TouchPhase::moved, {30, 15.5f});
+    if (frame == 39) live.touch_event(2, TouchPhase::ended, {31, 15});
+    if (frame == 45) live.set_mouse_position({100.25f, 200});
     if (frame == 45) live.set_mouse_button(0, true);
     if (frame == 47) live.set_mouse_button(0, false);
-    recorder.record(time, live);
-    original.push_back(seen(live));
+    if (frame == 50) live.set_screen_size({800, 600});
+    if (frame == 51) live.set_screen_size({800, 600});
+  };
+  testing_support::TempDir dir;
+  std::vector<Seen> original;
+  std::vector<float> frameTimes;
+  {
+    test::TestWorld live;
+    auto* recorder = new InputRecorder(*live, 7);
+    live->add_service(std::unique_ptr<Service>(recorder));
+    live.feed_every_frame(
+        [&](Input& in) { session(static_cast<int>(live->time().frame_count), in); });
+    for (int frame = 1; frame <= 60; ++frame) {
+      const float dt = frame % 3 ? 1.0f / 60 : 1.0f / 45;  // uneven, as a window's frames are
+      live.step(1, dt);
+      frameTimes.push_back(dt);
+      original.push_back(seen(live->input()));
+    }
+    ASSERT_TRUE(recorder->save(dir.file("session.json")));
   }
-  const std::string path = dir.file("session.json");
-  ASSERT_TRUE(recorder.save(path));
+  const json doc = ScriptedInput::read(dir.file("session.json"));
+  const RecordedRun run = RecordedRun::parse(doc, "session.json");
+  EXPECT_EQ(run.seed, 7u);
+  EXPECT_EQ(run.mobile, false);
+  EXPECT_EQ(run.frame_times, frameTimes);
 
-  Input replay = make_bindings();
-  ScriptedInput script = ScriptedInput::load(path, replay);
-  std::vector<Seen> replayed;
-  run(script, replay, 60, [&](int, double) { replayed.push_back(seen(replay)); });
-  ASSERT_EQ(replayed.size(), original.size());
+  test::TestWorld replay;
+  replay->add_service(
+      std::make_unique<ScriptPlayer>(ScriptedInput::parse(doc, replay->input(), "session.json")));
   for (size_t i = 0; i < original.size(); ++i) {
-    EXPECT_TRUE(replayed[i] == original[i]) << "frame " << i + 1;
+    replay.step(1, run.frame_times[i]);
+    EXPECT_TRUE(seen(replay->input()) == original[i]) << "frame " << i + 1;
   }
-  // The session really had presses and movement in it.
-  EXPECT_TRUE(
-      std::any_of(original.begin(), original.end(), [](const Seen& s) { return s.jump_down; }));
-  EXPECT_TRUE(std::any_of(original.begin(), original.end(),
-                          [](const Seen& s) { return s.horizontal_smoothed > 0.5f; }));
+  EXPECT_EQ(replay->input().screen_size(), Vec2(800, 600));
+  // The session really had presses, taps and movement in it.
+  auto any = [&](auto pred) { return std::any_of(original.begin(), original.end(), pred); };
+  EXPECT_TRUE(any([](const Seen& s) { return s.jump_down; }));
+  EXPECT_TRUE(any([](const Seen& s) { return s.run; }));
+  EXPECT_TRUE(any([](const Seen& s) { return s.horizontal_smoothed > 0.5f; }));
+  EXPECT_TRUE(any([](const Seen& s) { return s.touches > 0; }));
+}
+
+// What the on-screen controls feed follows from the touches and is not recorded.
+TEST(InputRecorder, OnlyWhatComesFromOutsideTheGameIsRecorded) {
+  test::TestWorld w;
+  auto* recorder = new InputRecorder(*w, 1);
+  w->add_service(std::unique_ptr<Service>(recorder));
+  w.feed([](Input& in) { in.press_virtual_button("Jump"); });
+  w.step();
+  w->input().set_virtual_axis("Horizontal", 1);  // as a behaviour or a control would
+  w.step();
+  ASSERT_EQ(recorder->events().size(), 1u);
+  EXPECT_EQ(recorder->events()[0].kind, InputEvent::Kind::press);
+  EXPECT_EQ(recorder->events()[0].frame, 1u);
 }
 
 }  // namespace
