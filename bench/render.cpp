@@ -17,6 +17,7 @@
 
 #include "bench/alloc_counter.h"
 #include "engine/render/install.h"
+#include "engine/render/render_service.h"
 #include "engine/runtime/runtime.h"
 #include "platform/render.h"
 
@@ -106,6 +107,8 @@ void BM_RenderFrame(benchmark::State& state, bool window, bool effects) {
     return;
   }
   fr::World& w = *world;
+  // The headless backend plans only when asked: the null variant measures that planning.
+  dynamic_cast<fr::RenderService&>(w.renderer()).set_plans_frames(true);
   build_scene(w);
   w.renderer().quality().target_frame_rate = -1;  // measure, do not pace
   if (!effects) {

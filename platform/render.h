@@ -165,6 +165,12 @@ class Material {
   Vec2 main_texture_scale_{1, 1};
   BlendMode blend_ = BlendMode::opaque;
   uint64_t id_;
+  // The float that fades this shader out ("_Transparency" of the standard shader, "_SliceAmount"
+  // of the graffiti), its index in floats_ and the level at which nothing is left to draw; found
+  // when the shader is set, so the per-frame visibility checks compare no names.
+  int fade_float_ = -1;
+  float fade_gone_ = 0;
+  bool fades_by_transparency_ = false;  // the standard shader: any transparency blends
 };
 template <>
 struct AssetKind<Material> {

@@ -2,6 +2,7 @@
 // the behaviours that the frame calls.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -111,10 +112,29 @@ struct TypeInfo {
   bool (*is)(const Component*) = nullptr;
   bool behaviour = false;
   bool has_update = false, has_late = false, has_fixed = false;
+  size_t id = 0;  // small and unique per type, for the answers below
 
   const FieldInfo* field(std::string_view n) const;
   const MethodInfo* method(std::string_view n) const;
+
+  // Whether a component of this type (c) is also a `want` (itself, or a type it derives from).
+  // A component's type is always its exact type, so the answer is the same for every component
+  // of the type: asked once with a dynamic cast, then remembered, which keeps look-ups by type
+  // to a table read.
+  bool is_a(const TypeInfo& want, const Component* c) const {
+    if (&want == this) return true;
+    if (want.id < is_a_.size() && is_a_[want.id] != 0) return is_a_[want.id] > 0;
+    const bool yes = want.is(c);
+    if (want.id >= is_a_.size()) is_a_.resize(want.id + 1, 0);
+    is_a_[want.id] = yes ? 1 : -1;
+    return yes;
+  }
+
+ private:
+  mutable std::vector<int8_t> is_a_;  // by want.id: 0 not asked yet, 1 yes, -1 no
 };
+
+size_t next_type_id();
 
 class Component : public Object {
  public:
@@ -273,6 +293,7 @@ TypeInfo& type_of() {
     TypeInfo t;
     t.name = typeid(T).name();
     t.type = typeid(T);
+    t.id = next_type_id();
     if constexpr (detail::HasDeclare<T>) {
       Fields<T> f(t.fields, &t.methods);
       T::declare(f);
@@ -309,16 +330,18 @@ T& GameObject::add_component() {
 
 template <class T>
 T* GameObject::get_component() const {
+  const TypeInfo& want = type_of<T>();
   for (const auto& c : components_) {
-    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+    if (!c->destroyed_ && c->type_->is_a(want, c.get())) return static_cast<T*>(c.get());
   }
   return nullptr;
 }
 
 template <class T>
 void GameObject::get_components(std::vector<T*>& out) const {
+  const TypeInfo& want = type_of<T>();
   for (const auto& c : components_) {
-    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+    if (!c->destroyed_ && c->type_->is_a(want, c.get())) out.push_back(static_cast<T*>(c.get()));
   }
 }
 

@@ -39,6 +39,16 @@ struct Time {
   bool in_fixed_step = false;
 };
 
+// Where the last frame's time went, in microseconds of wall time, when World::profile_frames is
+// on (benchmarks): one figure per step of the frame.
+struct FrameProfile {
+  double input = 0, starts = 0, physics = 0, update = 0, routines = 0, animation = 0, late = 0,
+         draw = 0, end = 0;
+  double total() const {
+    return input + starts + physics + update + routines + animation + late + draw + end;
+  }
+};
+
 // A stored scene object (JSON) that can be copied into the scene.
 class Template {
  public:
@@ -178,6 +188,9 @@ class World {
 
   // One frame with the given real frame time (capped at time().maximum_delta_time).
   void step(float unscaled_dt);
+  // Off by default: a played frame reads no clock for it.
+  bool profile_frames = false;
+  const FrameProfile& frame_profile() const { return profile_; }
   // Loaders create a batch of objects, set their fields, then wake and enable them together:
   // between begin_loading() and activate_new_objects() no component is woken.
   void begin_loading();
@@ -242,6 +255,7 @@ class World {
   int loading_ = 0;
   size_t destroyed_in_list_ = 0;  // destroyed objects still in objects_ until the frame ends
   double fixed_accumulator_ = 0;
+  FrameProfile profile_;
 
   struct AssetEntry {
     std::string kind, path;

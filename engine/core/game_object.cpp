@@ -51,9 +51,14 @@ Component& GameObject::add_component(const TypeInfo& type) {
   return ref;
 }
 
+size_t next_type_id() {
+  static size_t next = 0;
+  return next++;
+}
+
 Component* GameObject::get_component(const TypeInfo& type) const {
   for (const auto& c : components_) {
-    if (!c->destroyed_ && type.is(c.get())) return c.get();
+    if (!c->destroyed_ && c->type_->is_a(type, c.get())) return c.get();
   }
   return nullptr;
 }

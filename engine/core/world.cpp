@@ -1,6 +1,7 @@
 #include "platform/world.h"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 #include "engine/core/routines_scheduler.h"
@@ -442,7 +443,30 @@ const std::string* World::asset_path(const void* asset) const {
 
 // --- the frame -------------------------------------------------------------------------------
 
+namespace {
+
+// Adds the wall time since the previous mark to a figure of the frame profile, when profiling.
+class PhaseClock {
+ public:
+  explicit PhaseClock(bool on) : on_(on) {
+    if (on_) last_ = std::chrono::steady_clock::now();
+  }
+  void mark(double& into) {
+    if (!on_) return;
+    const auto now = std::chrono::steady_clock::now();
+    into = std::chrono::duration<double, std::micro>(now - last_).count();
+    last_ = now;
+  }
+
+ private:
+  bool on_;
+  std::chrono::steady_clock::time_point last_;
+};
+
+}  // namespace
+
 void World::step(float unscaled_dt) {
+  PhaseClock clock(profile_frames);
   float dt = std::clamp(unscaled_dt, 0.0f, time_.maximum_delta_time);
   // The frame after a scene change also measured the time the load took: the new scene's first
   // frame counts at most one physics step so nothing in it jumps.
@@ -459,9 +483,11 @@ void World::step(float unscaled_dt) {
   for (auto& s : services_) s->sample_input(*this);
   input_.end_sampling();
   for (auto& s : services_) s->after_input(*this);
+  clock.mark(profile_.input);
 
   // 2. set-up of behaviours enabled since the last frame
   run_starts();
+  clock.mark(profile_.starts);
 
   // 3. physics steps
   fixed_accumulator_ += time_.delta_time;
@@ -477,20 +503,27 @@ void World::step(float unscaled_dt) {
     time_.in_fixed_step = false;
     time_.delta_time = frame_dt;
   }
+  clock.mark(profile_.physics);
 
   // 4. every-frame calls, 5. routines, 6. animation, 7. late calls
   run_list(kUpdate);
+  clock.mark(profile_.update);
   routines_->resume_frame();
+  clock.mark(profile_.routines);
   for (auto& s : services_) s->animation_update(*this);
+  clock.mark(profile_.animation);
   run_list(kLate);
+  clock.mark(profile_.late);
 
   // 8. drawing, end-of-frame routines, timed destruction, settings
   for (auto& s : services_) s->draw(*this);
+  clock.mark(profile_.draw);
   routines_->resume_end_of_frame();
   run_timed_destructions();
   for (auto& s : services_) s->end_of_frame(*this);
   if (settings_->dirty()) settings_->flush();
   free_destroyed();
+  clock.mark(profile_.end);
 
   if (scene_change_pending_) {
     scene_change_pending_ = false;

@@ -60,7 +60,10 @@ Material::Material(const Material& other)
       main_texture_offset_(other.main_texture_offset_),
       main_texture_scale_(other.main_texture_scale_),
       blend_(other.blend_),
-      id_(next_material_id++) {}
+      id_(next_material_id++),
+      fade_float_(other.fade_float_),
+      fade_gone_(other.fade_gone_),
+      fades_by_transparency_(other.fades_by_transparency_) {}
 
 bool Material::set_shader(const std::string& shader) {
   const ShaderInfo* info = find_shader(shader);
@@ -76,6 +79,15 @@ bool Material::set_shader(const std::string& shader) {
   shader_ = info->name;
   floats_ = std::move(floats);
   colors_ = std::move(colors);
+  const std::string_view fade = shader_ == "standard"   ? "_Transparency"
+                                : shader_ == "graffiti" ? "_SliceAmount"
+                                                        : "";
+  fade_float_ = -1;
+  for (size_t i = 0; i < floats_.size(); ++i) {
+    if (!fade.empty() && floats_[i].name == fade) fade_float_ = static_cast<int>(i);
+  }
+  fade_gone_ = shader_ == "standard" ? 100.0f : 10.0f;
+  fades_by_transparency_ = shader_ == "standard";
   return true;
 }
 
@@ -131,12 +143,14 @@ void Material::set_main_texture(std::shared_ptr<Texture> texture) {
 
 bool Material::transparent() const {
   if (blend_ != BlendMode::opaque) return true;
-  return shader_ == "standard" && get_float("_Transparency") > 0;
+  return fades_by_transparency_ && fade_float_ >= 0 &&
+         floats_[static_cast<size_t>(fade_float_)].value > 0;
 }
 
 bool Material::invisible() const {
-  if (shader_ == "standard" && get_float("_Transparency") >= 100) return true;
-  if (shader_ == "graffiti" && get_float("_SliceAmount") >= 10) return true;
+  if (fade_float_ >= 0 && floats_[static_cast<size_t>(fade_float_)].value >= fade_gone_) {
+    return true;
+  }
   return blend_ != BlendMode::opaque && color().a <= 0;
 }
 

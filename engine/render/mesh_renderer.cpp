@@ -105,6 +105,9 @@ Vec3 MeshRenderer::bounds_extents() const {
 }
 
 void MeshRenderer::on_enable() {
+  // The scene's single "material" joins the slot list now rather than at the first planned
+  // frame, so the renderer's state reads the same whether or not frames are planned (headless).
+  merge_slots();
   if (RenderRegistry* r = render_registry(world())) r->add(*this);
 }
 

@@ -8,7 +8,7 @@ namespace fr {
 
 class NullRenderer : public RenderService {
  public:
-  explicit NullRenderer(Resolution screen) : screen_(screen) {}
+  explicit NullRenderer(Resolution screen) : screen_(screen) { set_plans_frames(false); }
   bool headless() const override { return true; }
   bool save_screenshot(const std::string& path) override;
 

@@ -27,6 +27,7 @@ double thread_cpu_ms() {
 }  // namespace
 
 void RenderService::draw(World& world) {
+  if (!plans_frames_) return;
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   const double cpu_start = thread_cpu_ms();

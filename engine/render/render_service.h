@@ -27,6 +27,11 @@ class RenderService : public Service, public Renderer {
   // Registers the drawing components that were enabled before the service existed.
   void adopt_existing(World& world);
 
+  // Whether frames are planned at all. A backend that draws nothing skips the planning (culling,
+  // batching, the shadow cascades: the larger part of a headless frame); tests of the planner
+  // and its figures switch it back on.
+  void set_plans_frames(bool on) { plans_frames_ = on; }
+
  protected:
   virtual Resolution surface_size() const = 0;
   // Draws the plan; returns the draw calls issued.
@@ -35,6 +40,7 @@ class RenderService : public Service, public Renderer {
  private:
   RenderRegistry registry_;
   FramePlanner planner_;
+  bool plans_frames_ = true;
   FramePlan plan_;
   RenderStats stats_;
   std::optional<Resolution> fixed_resolution_;

@@ -199,7 +199,10 @@ void UiService::release(size_t grab_index, const Vec2* screen) {
 }
 
 void UiService::after_input(World& world) {
-  layout();
+  // The layout answers where pointers are; with no pointer down, coming down or held, this step
+  // asks nothing of it (drawing lays out again later in the frame).
+  Input& in = world.input();
+  if (!grabs_.empty() || !in.touches().empty() || in.mouse_button_down(0)) layout();
   // Controls that became unusable (hidden, switched off, their group made passive) let go at
   // once, so a panel that is faded out takes no more input.
   for (size_t i = grabs_.size(); i-- > 0;) {
@@ -207,7 +210,6 @@ void UiService::after_input(World& world) {
     if (!c || !usable(*c)) release(i, nullptr);
   }
 
-  Input& in = world.input();
   for (const Touch& t : in.touches()) {
     Grab* g = grab_of(t.id);
     switch (t.phase) {

@@ -98,7 +98,7 @@ TEST(DecodeImage, RefusesWhatIsNoPictureDamagedOrBeyondItsLimits) {
       {"text", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'}, {}, "not a PNG or JPEG"},
       {"truncated png", {png.begin(), png.begin() + 60}, {}, "cannot decode PNG"},
       {"truncated jpeg",
-       {jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size() / 2)},
+       {jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size() * 9 / 10)},
        {},
        "cannot decode JPEG"},
       {"jpeg signature only", {0xff, 0xd8, 0xff, 0xe0}, {}, "cannot decode JPEG"},

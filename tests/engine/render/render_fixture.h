@@ -15,6 +15,7 @@ namespace fr::test {
 struct RenderWorld : TestWorld {
   RenderWorld() {
     if (!world->has_renderer()) install_renderer(*world, {});
+    service().set_plans_frames(true);  // the headless backend plans only when asked
   }
   RenderService& service() { return dynamic_cast<RenderService&>(world->renderer()); }
   const FramePlan& plan() { return service().last_plan(); }

@@ -1,0 +1,120 @@
+// The cost of each character: one headless frame of the city with N extra idle characters
+// standing on open ground (copies of the player template, or of the guard template where the
+// city has guards), with the player walking. Reports the frame, the cost per extra character
+// and where the frame's time goes, step by step.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/alloc_counter.h"
+#include "engine/runtime/runtime.h"
+#include "game/game_types.h"
+#include "platform/physics.h"
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+// Open ground: grid points where a ray from high above meets the ground itself (nothing built
+// there), at least spacing apart.
+std::vector<fr::Vec3> open_spots(fr::World& w, size_t count, float spacing) {
+  std::vector<fr::Vec3> spots;
+  for (float z = -55; z <= 55 && spots.size() < count; z += spacing) {
+    for (float x = -55; x <= 55 && spots.size() < count; x += spacing) {
+      fr::RaycastHit hit;
+      if (w.physics().raycast(fr::Vec3(x, 60, z), fr::Vec3(0, -1, 0), hit, 100) &&
+          hit.point.y < 0.02f && std::abs(x) + std::abs(z) > 8) {
+        spots.push_back(fr::Vec3(x, 0.05f, z));
+      }
+    }
+  }
+  return spots;
+}
+
+struct City {
+  std::unique_ptr<fr::World> world;
+  size_t placed = 0;
+
+  City(const std::string& character, size_t extra) {
+    fr::register_game_types();
+    fr::RuntimeOptions o;
+    o.data_dir = "-";
+    world = fr::make_world(o);
+    world->scene_loader(*world, "city");
+    world->step(kDt);
+    const auto* t = static_cast<const fr::Template*>(world->asset("template", character));
+    for (const fr::Vec3& p : open_spots(*world, extra, 1.5f)) {
+      world->instantiate(*t, p, fr::Quat(1, 0, 0, 0));
+      ++placed;
+    }
+    world->input().set_virtual_axis("Vertical", 0.5f);
+    for (int i = 0; i < 120; ++i)
+      world->step(kDt);  // past the start-up glide and landings
+    world->profile_frames = true;
+  }
+};
+
+void run(benchmark::State& state, const std::string& character) {
+  const size_t extra = static_cast<size_t>(state.range(0));
+  City city(character, extra);
+  fr::World& w = *city.world;
+  fr::FrameProfile sum;
+  long long before = fr::bench::allocations();
+  for (auto _ : state) {
+    w.step(kDt);
+    const fr::FrameProfile& p = w.frame_profile();
+    sum.input += p.input, sum.starts += p.starts, sum.physics += p.physics;
+    sum.update += p.update, sum.routines += p.routines, sum.animation += p.animation;
+    sum.late += p.late, sum.draw += p.draw, sum.end += p.end;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["allocs_per_frame"] = static_cast<double>(fr::bench::allocations() - before) / n;
+  state.counters["characters"] = static_cast<double>(city.placed);
+  state.counters["frame_us"] = sum.total() / n;
+  state.counters["physics_us"] = sum.physics / n;
+  state.counters["update_us"] = sum.update / n;
+  state.counters["animation_us"] = sum.animation / n;
+  state.counters["late_us"] = sum.late / n;
+  state.counters["draw_us"] = sum.draw / n;
+  state.counters["other_us"] = (sum.input + sum.starts + sum.routines + sum.end) / n;
+  if (city.placed > 0) {
+    // Per extra character, against the same city with none (measured in this run too).
+    static std::map<std::string, double> empty_frames_us;
+    double& empty_frame_us = empty_frames_us[character];
+    if (empty_frame_us == 0) {
+      City empty(character, 0);
+      for (int i = 0; i < 200; ++i)
+        empty.world->step(kDt);
+      double total = 0;
+      for (int i = 0; i < 400; ++i) {
+        empty.world->step(kDt);
+        total += empty.world->frame_profile().total();
+      }
+      empty_frame_us = total / 400;
+    }
+    state.counters["us_per_character"] =
+        (sum.total() / n - empty_frame_us) / static_cast<double>(city.placed);
+  }
+}
+
+void BM_CrowdOfPlayers(benchmark::State& state) {
+  run(state, "templates/player.json");
+}
+BENCHMARK(BM_CrowdOfPlayers)->Arg(0)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// Guards, once the city has them.
+void BM_CrowdOfGuards(benchmark::State& state) {
+  if (!std::filesystem::exists(fr::default_asset_root() + "/templates/guard.json")) {
+    state.SkipWithError("no guard template yet");
+    return;
+  }
+  run(state, "templates/guard.json");
+}
+BENCHMARK(BM_CrowdOfGuards)->Arg(0)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
