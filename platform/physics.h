@@ -206,6 +206,7 @@ class CharacterController final : public Collider {
   float slope_limit_ = 45;
   float min_move_distance_ = 0.001f;
   bool grounded_ = false;
+  bool rising_ = false;  // the last move with a vertical part went up
   Vec3 velocity_{0, 0, 0};
   CollisionFlags flags_ = CollisionFlags::none;
 };

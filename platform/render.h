@@ -194,6 +194,12 @@ class Camera : public Component {
   float far_clip_plane = 1000;
   float depth = 0;
   Color clear_color{0.55f, 0.68f, 0.82f, 1};
+  // A screen camera with a sky draws a gradient from the clear colour at the horizon to the sky
+  // colour overhead, with the sun's disc; fog in the horizon colour thickens towards the fog
+  // distance (0: no fog) so the far end of the level fades into the sky.
+  bool sky = false;
+  Color sky_color{0.22f, 0.42f, 0.78f, 1};
+  float fog_distance = 0;
   std::string target_texture;          // empty: the screen
   Vec2 target_texture_size{512, 512};  // pixels, for a target texture
   bool orthographic = false;
@@ -242,7 +248,8 @@ class Light : public Component {
   float intensity = 1;
   LightShadows shadows = LightShadows::soft;
   float shadow_strength = 0.85f;  // 0: no darkening .. 1: only ambient light in the shadow
-  Color ambient_color{0.42f, 0.46f, 0.55f, 1};
+  Color ambient_color{0.42f, 0.46f, 0.55f, 1};  // from the sky, on faces that look up
+  Color ground_color{0.36f, 0.33f, 0.3f, 1};  // light bounced off the ground, on faces looking down
 
   void on_enable() override;
   void on_disable() override;

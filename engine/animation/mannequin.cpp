@@ -20,14 +20,15 @@ struct BoneLayout {
 };
 
 // Standing in an I-pose facing +Z: limbs hang along -Y from their joints, so a clip swings a leg
-// forward with a negative x angle.
+// forward with a negative x angle. Every part reaches past the joints at its ends, so
+// each joint sits inside both parts it links and no gap opens however far it bends.
 constexpr float kL = -1, kR = 1;
 std::vector<BoneLayout> make_layouts() {
   std::vector<BoneLayout> s = {
-      {"Hips", nullptr, {0, 0.96f, 0}, "box", {0, 0.02f, 0}, {0.32f, 0.16f, 0.2f}},
-      {"Spine", "Hips", {0, 0.1f, 0}, "box", {0, 0.1f, 0}, {0.3f, 0.2f, 0.18f}},
-      {"Chest", "Spine", {0, 0.2f, 0}, "box", {0, 0.13f, 0}, {0.36f, 0.26f, 0.21f}},
-      {"Neck", "Chest", {0, 0.24f, 0}, "capsule", {0, 0.05f, 0}, {0.09f, 0.05f, 0.09f}},
+      {"Hips", nullptr, {0, 0.96f, 0}, "box", {0, 0.03f, 0}, {0.32f, 0.18f, 0.2f}},
+      {"Spine", "Hips", {0, 0.1f, 0}, "box", {0, 0.1f, 0}, {0.3f, 0.3f, 0.18f}},
+      {"Chest", "Spine", {0, 0.2f, 0}, "box", {0, 0.11f, 0}, {0.36f, 0.3f, 0.21f}},
+      {"Neck", "Chest", {0, 0.24f, 0}, "capsule", {0, 0.05f, 0}, {0.09f, 0.1f, 0.09f}},
       {"Head", "Neck", {0, 0.1f, 0}, "sphere", {0, 0.11f, 0.01f}, {0.2f, 0.23f, 0.22f}},
   };
   for (float side : {kL, kR}) {
@@ -37,44 +38,44 @@ std::vector<BoneLayout> make_layouts() {
                  "Chest",
                  {side * 0.07f, 0.21f, 0},
                  "box",
-                 {side * 0.05f, 0, 0},
-                 {0.1f, 0.08f, 0.1f}});
+                 {side * 0.06f, 0, 0},
+                 {0.14f, 0.08f, 0.1f}});
     s.push_back({n("LeftUpperArm", "RightUpperArm"),
                  n("LeftShoulder", "RightShoulder"),
                  {side * 0.12f, 0, 0},
                  "capsule",
                  {0, -0.14f, 0},
-                 {0.09f, 0.14f, 0.09f}});
+                 {0.09f, 0.185f, 0.09f}});
     s.push_back({n("LeftLowerArm", "RightLowerArm"),
                  n("LeftUpperArm", "RightUpperArm"),
                  {0, -0.28f, 0},
                  "capsule",
                  {0, -0.13f, 0},
-                 {0.08f, 0.13f, 0.08f}});
+                 {0.08f, 0.17f, 0.08f}});
     s.push_back({n("LeftHand", "RightHand"),
                  n("LeftLowerArm", "RightLowerArm"),
                  {0, -0.26f, 0},
                  "box",
-                 {0, -0.08f, 0},
+                 {0, -0.065f, 0},
                  {0.06f, 0.16f, 0.09f}});
     s.push_back({n("LeftUpperLeg", "RightUpperLeg"),
                  "Hips",
                  {side * 0.1f, -0.04f, 0},
                  "capsule",
-                 {0, -0.21f, 0},
-                 {0.14f, 0.21f, 0.14f}});
+                 {0, -0.215f, 0},
+                 {0.14f, 0.285f, 0.14f}});
     s.push_back({n("LeftLowerLeg", "RightLowerLeg"),
                  n("LeftUpperLeg", "RightUpperLeg"),
                  {0, -0.43f, 0},
                  "capsule",
-                 {0, -0.2f, 0},
-                 {0.11f, 0.2f, 0.11f}});
+                 {0, -0.21f, 0},
+                 {0.11f, 0.265f, 0.11f}});
     s.push_back({n("LeftFoot", "RightFoot"),
                  n("LeftLowerLeg", "RightLowerLeg"),
                  {0, -0.42f, 0},
                  "box",
-                 {0, -0.045f, 0.06f},
-                 {0.1f, 0.07f, 0.24f}});
+                 {0, -0.03f, 0.06f},
+                 {0.1f, 0.1f, 0.24f}});
   }
   return s;
 }

@@ -139,6 +139,13 @@ CollisionFlags CharacterMotion::move(Vec3 d) {
     }
   }
   result.end = recover(result.end, &result);
+  // A move that does not rise ends on the ground below when there is any within the step
+  // offset: down slopes and steps from the ground, and the last centimetres of a landing, where
+  // the caller's own probe already sees the ground and stops moving it down. A move without a
+  // vertical part between two rising ones (root motion during a jump) leaves it in the air.
+  if (d.y > 0) mover_.rising_ = true;
+  if (d.y < 0) mover_.rising_ = false;
+  if (d.y <= 0 && !result.ground && (mover_.grounded_ || !mover_.rising_)) settle(result);
   mover_.grounded_ = result.ground || ground_below(result.end);
   mover_.flags_ = result.flags;
   float dt = service_.world().time().delta_time;
@@ -196,10 +203,13 @@ bool CharacterMotion::walkable(Vec3 normal) const {
   return normal.y >= min_ground_y_ - 1e-4f;
 }
 
-bool CharacterMotion::stands_on(const Hit& h) const {
+bool CharacterMotion::stands_on(const Hit& h, bool stepping) const {
+  // The round bottom meets an edge with a slanted contact normal. At rest the edge holds the
+  // capsule where that normal is walkable; farther out the capsule slides off it.
   if (walkable(h.normal)) return true;
-  // The round bottom meets an edge with a steep contact normal; what counts is the face under
-  // the edge. A short ray just inside the contact point finds it.
+  if (!stepping) return false;
+  // A step ends with the bottom just over the step's edge: what counts then is the face under
+  // the edge, which a short ray just inside the contact point finds.
   Vec3 inward = -normalized(flat(h.normal));
   Vec3 from = h.point + inward * 0.01f + Vec3(0, 0.02f, 0);
   MoverRay cb(service_, body_);
@@ -241,7 +251,7 @@ CharacterMotion::Pass CharacterMotion::pass(Vec3 p, Vec3 side, float vertical, f
   }
   if (sqr_length(side) > 0) p = slide(p, side, horizontal_only, out);
   float drop = std::max(-vertical, 0.0f) + step_part;
-  if (drop > 0) p = fall(p, drop, out);
+  if (drop > 0) p = fall(p, drop, out, lift > 0);
   if (lift > 0) {
     // Stepping that ends higher without walkable ground below climbed something too steep; one
     // that lands higher than the step offset above the feet climbed too high.
@@ -292,20 +302,21 @@ Vec3 CharacterMotion::slide(Vec3 p, Vec3 motion, bool horizontal_only, Pass& out
   return p;
 }
 
-Vec3 CharacterMotion::fall(Vec3 p, float distance, Pass& out) const {
+Vec3 CharacterMotion::fall(Vec3 p, float distance, Pass& out, bool stepping) const {
   Vec3 remaining(0, -distance, 0);
   for (int i = 0; i < kIterations && remaining.y < -1e-6f; ++i) {
     float len = length(remaining);
     Vec3 dir = remaining / len;
     Hit h = advance(p, dir, len);
     if (!h.hit) break;
-    if (stands_on(h)) {
+    if (stands_on(h, stepping)) {
       out.flags |= CollisionFlags::below;
       out.ground = true;
       out.land_y = h.point.y;
       break;
     }
     // Too steep to stand on: slide down along it.
+    if (out.steep_at < 0) out.steep_at = h.moved;
     out.flags |= CollisionFlags::sides;
     Vec3 left = dir * (len - h.moved);
     left -= h.normal * dot(left, h.normal);
@@ -314,10 +325,31 @@ Vec3 CharacterMotion::fall(Vec3 p, float distance, Pass& out) const {
   return p;
 }
 
-bool CharacterMotion::ground_below(Vec3 p) const {
+CharacterMotion::Hit CharacterMotion::below(Vec3 p) const {
   // Resting on an edge, the skin lies along a slanted normal: look a little further down.
-  Hit h = sweep(p, p - Vec3(0, skin_ * 1.5f + kProbe, 0));
-  return h.hit && stands_on(h);
+  return sweep(p, p - Vec3(0, skin_ * 1.5f + kProbe, 0));
+}
+
+bool CharacterMotion::ground_below(Vec3 p) const {
+  Hit h = below(p);
+  return h.hit && stands_on(h, false);
+}
+
+void CharacterMotion::settle(Pass& result) const {
+  Pass snap;
+  Vec3 q = fall(result.end, mover_.step_offset_, snap, false);
+  if (snap.ground) {
+    result.end = q;
+    result.ground = true;
+    result.flags |= snap.flags;
+    return;
+  }
+  // Over an edge or a face too steep to stand on, the capsule comes down onto it and slides off
+  // it by a little (kProbe) per move, even when the move has no vertical part.
+  if (snap.steep_at < 0) return;
+  Pass slide;
+  result.end = fall(result.end, snap.steep_at + kProbe, slide, false);
+  result.flags |= slide.flags;
 }
 
 }  // namespace fr

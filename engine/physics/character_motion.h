@@ -33,17 +33,20 @@ class CharacterMotion {
     bool blocked = false;  // the side pass met a wall
     bool valid = true;
     float land_y = -1e30f;  // height of the ground the down pass landed on
+    float steep_at = -1;    // how far the down pass went before it met a face too steep, if it did
   };
 
   Hit sweep(Vec3 from, Vec3 to) const;
   Vec3 recover(Vec3 p, Pass* out) const;
   bool walkable(Vec3 normal) const;
-  bool stands_on(const Hit& h) const;
+  bool stands_on(const Hit& h, bool stepping) const;
   Hit advance(Vec3& p, Vec3 dir, float length) const;
   Pass pass(Vec3 p, Vec3 side, float vertical, float lift, bool horizontal_only) const;
   Vec3 slide(Vec3 p, Vec3 motion, bool horizontal_only, Pass& out) const;
-  Vec3 fall(Vec3 p, float distance, Pass& out) const;
+  Vec3 fall(Vec3 p, float distance, Pass& out, bool stepping) const;
+  Hit below(Vec3 p) const;
   bool ground_below(Vec3 p) const;
+  void settle(Pass& result) const;
 
   PhysicsService& service_;
   CharacterController& mover_;

@@ -97,6 +97,7 @@ void FramePlanner::build(World& world, RenderRegistry& registry, const QualitySe
     plan.sun.direction = glm::normalize(light.transform().forward());
     plan.sun.color = linear_color(light.color) * std::max(light.intensity, 0.0f);
     plan.sun.ambient = linear_color(light.ambient_color);
+    plan.sun.ground = linear_color(light.ground_color);
     plan.sun.shadow_strength = std::clamp(light.shadow_strength, 0.0f, 1.0f);
     ShadowMode wanted = light.shadows == LightShadows::none   ? ShadowMode::off
                         : light.shadows == LightShadows::hard ? ShadowMode::hard
@@ -136,6 +137,10 @@ void FramePlanner::build(World& world, RenderRegistry& registry, const QualitySe
     v.projection = c.projection_matrix(aspect_of(size));
     v.eye = c.transform().position();
     v.clear_color = c.clear_color;
+    v.sky = c.sky && c.target_texture.empty() && !c.orthographic;
+    v.horizon = linear_color(c.clear_color);
+    v.zenith = linear_color(c.sky_color);
+    v.fog_distance = v.sky ? std::max(c.fog_distance, 0.0f) : 0.0f;
     v.bloom = false;
     if (const Bloom* b = c.get_component<Bloom>(); b && b->enabled() && quality.bloom) {
       v.bloom = true;

@@ -46,6 +46,9 @@ struct ViewPlan {
   Mat4 view{1}, projection{1};
   Vec3 eye{0, 0, 0};
   Color clear_color;
+  bool sky = false;
+  Vec3 horizon{0, 0, 0}, zenith{0, 0, 0};  // linear
+  float fog_distance = 0;                  // 0: no fog
   bool bloom = false;
   float bloom_intensity = 0, bloom_threshold = 1;
   std::vector<DrawBatch> opaque;
@@ -67,9 +70,10 @@ inline constexpr int kMaxCascades = 4;
 
 struct SunPlan {
   bool present = false;
-  Vec3 direction{0, -1, 0};  // the way the light travels
-  Vec3 color{1, 1, 1};       // linear, times intensity
-  Vec3 ambient{0.2f, 0.2f, 0.2f};
+  Vec3 direction{0, -1, 0};          // the way the light travels
+  Vec3 color{1, 1, 1};               // linear, times intensity
+  Vec3 ambient{0.2f, 0.2f, 0.2f};    // linear, from above
+  Vec3 ground{0.15f, 0.14f, 0.13f};  // linear, from below
   float shadow_strength = 0;
   ShadowMode shadows = ShadowMode::off;
   int shadow_map_size = 0;  // of the whole atlas

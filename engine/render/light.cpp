@@ -8,7 +8,8 @@ void Light::declare(Fields<Light>& f) {
       .field("intensity", &Light::intensity)
       .field("shadows", &Light::shadows)
       .field("shadowStrength", &Light::shadow_strength)
-      .field("ambientColor", &Light::ambient_color);
+      .field("ambientColor", &Light::ambient_color)
+      .field("groundColor", &Light::ground_color);
 }
 
 void Light::on_enable() {

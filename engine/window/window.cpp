@@ -1,7 +1,9 @@
 #include "engine/window/window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <epoxy/gl.h>
+#include <link.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,16 +25,34 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace fr {
 namespace {
 
+// Keeps every shared library loaded now mapped for the rest of the program. The GL driver that a
+// context brings in is unloaded again when the display closes, yet it keeps some allocations for
+// the life of the process by design; pinned, it stays loaded, opening the next display is cheap,
+// and the leak checker still knows which library those allocations belong to.
+void pin_loaded_libraries() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && info->dlpi_name[0] == '/') {
+          dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+        return 0;
+      },
+      nullptr);
+}
+
 class SdlWindow : public Window {
  public:
-  SdlWindow(SDL_Window* window, SDL_GLContext context) : window_(window), context_(context) {}
+  SdlWindow(SDL_Window* window, SDL_GLContext context, Uint32 subsystems)
+      : window_(window), context_(context), subsystems_(subsystems) {}
   ~SdlWindow() override {
     SDL_GL_MakeCurrent(window_, nullptr);
     SDL_GL_DeleteContext(context_);
     SDL_DestroyWindow(window_);
-    // SDL's video stays up for the rest of the program: quitting it would unload the GL driver,
-    // which keeps allocations alive for the program's lifetime by design, and a new window (a
-    // test, a restart of the renderer) can reuse it.
+    // The last window lets go of SDL's video, which closes the display connection: the GL driver
+    // then stops its rendering threads and frees its screen. Leaving them running would have the
+    // program end with driver threads alive, and the leak checker that runs at exit stops every
+    // thread to scan its stack, which fails when some of them are exiting at that moment.
+    SDL_QuitSubSystem(subsystems_);
   }
 
   Resolution drawable_size() const override {
@@ -50,6 +70,7 @@ class SdlWindow : public Window {
  private:
   SDL_Window* window_;
   SDL_GLContext context_;
+  Uint32 subsystems_;  // the ones this window started, each counted once by SDL
 };
 
 class WindowService : public Service {
@@ -113,16 +134,15 @@ std::shared_ptr<Window> install_window(World& world, const WindowOptions& option
   // Touches stay touches: the game reads fingers and the mouse separately.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  Uint32 subsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+  if (SDL_InitSubSystem(subsystems) != 0) {
     return fail(std::string("cannot open a window: ") + SDL_GetError());
   }
-  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+    subsystems |= SDL_INIT_GAMECONTROLLER;
+  } else {
     log_warning(std::string("gamepads are not available: ") + SDL_GetError());
   }
-  // One extra hold on the GL library: SDL would unload the driver with every last window, and
-  // the driver's per-process state with it.
-  static const bool gl_loaded = SDL_GL_LoadLibrary(nullptr) == 0;
-  if (!gl_loaded) return fail(std::string("cannot load OpenGL: ") + SDL_GetError());
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -135,17 +155,18 @@ std::shared_ptr<Window> install_window(World& world, const WindowOptions& option
                        std::max(options.width, 16), std::max(options.height, 16), flags);
   if (!window) {
     std::string why = std::string("cannot open a window: ") + SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    SDL_QuitSubSystem(subsystems);
     return fail(why);
   }
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (!context) {
     std::string why = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
     SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    SDL_QuitSubSystem(subsystems);
     return fail(why);
   }
-  auto result = std::make_shared<SdlWindow>(window, context);
+  pin_loaded_libraries();
+  auto result = std::make_shared<SdlWindow>(window, context, subsystems);
   SDL_GL_MakeCurrent(window, context);
   SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
   if (epoxy_gl_version() < 33 || !epoxy_is_desktop_gl()) {

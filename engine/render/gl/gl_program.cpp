@@ -43,6 +43,13 @@ const char* const kUniformNames[kUniformCount] = {
     "u_threshold",
     "u_direction",
     "u_screen",
+    "u_tile",
+    "u_facade",
+    "u_ground",
+    "u_fog_distance",
+    "u_horizon",
+    "u_zenith",
+    "u_inv_view_proj",
 };
 
 GLuint compile(const std::string& name, GLenum kind, const std::string& source) {

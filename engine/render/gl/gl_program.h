@@ -43,6 +43,13 @@ enum Uniform {
   u_threshold,
   u_direction,
   u_screen,
+  u_tile,
+  u_facade,
+  u_ground,
+  u_fog_distance,
+  u_horizon,
+  u_zenith,
+  u_inv_view_proj,
   kUniformCount,
 };
 

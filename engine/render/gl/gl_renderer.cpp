@@ -58,6 +58,7 @@ GlRenderer::GlRenderer(std::shared_ptr<RenderSurface> surface, const RendererOpt
   unlit_.build("unlit", vs, gl::surface_fragment_source(ShaderKind::unlit));
   depth_.build("shadow depth", gl::depth_vertex_source(), gl::depth_fragment_source());
   particle_.build("smoke", gl::particle_vertex_source(), gl::particle_fragment_source());
+  sky_.build("sky", gl::sky_vertex_source(), gl::sky_fragment_source());
   const std::string fullscreen = gl::fullscreen_vertex_source();
   bright_.build("bloom bright pass", fullscreen, gl::bright_fragment_source());
   blur_.build("bloom blur", fullscreen, gl::blur_fragment_source());
@@ -210,10 +211,27 @@ void GlRenderer::draw_view(const FramePlan& plan, const ViewPlan& view, bool lin
   glDisable(GL_BLEND);
   draw_batches(plan, view, view.opaque, linear_target);
   glDepthMask(GL_FALSE);
+  if (view.sky) draw_sky(plan, view);
   draw_batches(plan, view, view.transparent, linear_target);
   draw_particles(plan, view, linear_target);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+}
+
+void GlRenderer::draw_sky(const FramePlan& plan, const ViewPlan& view) {
+  sky_.use();
+  const Mat4 inverse = glm::inverse(view.projection * view.view);
+  glUniformMatrix4fv(sky_[gl::u_inv_view_proj], 1, GL_FALSE, glm::value_ptr(inverse));
+  glUniform3fv(sky_[gl::u_eye], 1, glm::value_ptr(view.eye));
+  const Vec3 to_sun = plan.sun.present ? -plan.sun.direction : Vec3(0, 1, 0);
+  const Vec3 sun_color = plan.sun.present ? plan.sun.color : Vec3(0);
+  glUniform3fv(sky_[gl::u_to_sun], 1, glm::value_ptr(to_sun));
+  glUniform3fv(sky_[gl::u_sun_color], 1, glm::value_ptr(sun_color));
+  glUniform3fv(sky_[gl::u_horizon], 1, glm::value_ptr(view.horizon));
+  glUniform3fv(sky_[gl::u_zenith], 1, glm::value_ptr(view.zenith));
+  glDisable(GL_CULL_FACE);
+  draw_fullscreen();
+  glEnable(GL_CULL_FACE);
 }
 
 const Program& GlRenderer::surface_program(const Material& m) const {
@@ -240,9 +258,14 @@ void GlRenderer::set_lighting(const Program& p, const FramePlan& plan, const Vie
   const Vec3 to_sun = sun.present ? -sun.direction : Vec3(0, 1, 0);
   const Vec3 sun_color = sun.present ? sun.color : Vec3(0);
   const Vec3 ambient = sun.present ? sun.ambient : Vec3(0.5f);
+  const Vec3 ground = sun.present ? sun.ground : Vec3(0.5f);
   glUniform3fv(p[gl::u_to_sun], 1, glm::value_ptr(to_sun));
   glUniform3fv(p[gl::u_sun_color], 1, glm::value_ptr(sun_color));
   glUniform3fv(p[gl::u_ambient], 1, glm::value_ptr(ambient));
+  glUniform3fv(p[gl::u_ground], 1, glm::value_ptr(ground));
+  glUniform1f(p[gl::u_fog_distance], view.fog_distance);
+  glUniform3fv(p[gl::u_horizon], 1, glm::value_ptr(view.horizon));
+  glUniform3fv(p[gl::u_zenith], 1, glm::value_ptr(view.zenith));
   glUniform3fv(p[gl::u_eye], 1, glm::value_ptr(view.eye));
   glUniform1i(p[gl::u_gamma_out], linear_target ? 0 : 1);
   glUniform1i(p[gl::u_main_tex], kMainTextureUnit);
@@ -283,6 +306,8 @@ void GlRenderer::set_material(const Program& p, const Material& m, int mip_limit
   glUniform1f(p[gl::u_slice], m.get_float("_SliceAmount"));
   const Vec2 scale = m.main_texture_scale(), offset = m.main_texture_offset();
   glUniform4f(p[gl::u_tex_st], scale.x, scale.y, offset.x, offset.y);
+  glUniform1f(p[gl::u_tile], m.has_float("_TileSize") ? m.get_float("_TileSize") : 0.0f);
+  glUniform1f(p[gl::u_facade], m.has_float("_Facade") ? m.get_float("_Facade") : 0.0f);
   const GLuint tex =
       m.main_texture() ? textures_->get(*m.main_texture(), mip_limit) : textures_->white();
   glUniform1i(p[gl::u_has_texture], m.main_texture() ? 1 : 0);

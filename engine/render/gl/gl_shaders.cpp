@@ -8,6 +8,20 @@ vec3 to_linear(vec3 c) { return pow(c, vec3(2.2)); }
 vec3 to_srgb(vec3 c) { return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)); }
 )";
 
+// The sky seen along a direction: the horizon colour rising into the zenith colour, the sun's
+// disc with a glow around it. The surfaces fog into the same horizon colour.
+const char* const kSky = R"(
+uniform vec3 u_horizon;
+uniform vec3 u_zenith;
+vec3 sky_color(vec3 dir, vec3 to_sun, vec3 sun) {
+  float up = clamp(dir.y, 0.0, 1.0);
+  vec3 c = mix(u_horizon, u_zenith, pow(up, 0.55));
+  float s = max(dot(dir, to_sun), 0.0);
+  c += sun * (smoothstep(0.99955, 0.9997, s) * 12.0 + pow(s, 90.0) * 0.35 + pow(s, 6.0) * 0.06);
+  return c;
+}
+)";
+
 }  // namespace
 
 std::string surface_vertex_source() {
@@ -29,8 +43,17 @@ out vec3 v_normal;
 out vec2 v_uv;
 out vec2 v_mesh_uv;
 out vec4 v_color;
+out vec3 v_local;
+out vec3 v_local_normal;
 void main() {
   vec4 p = vec4(a_position, 1.0);
+  // The mesh's own space measured in metres from its lower corner: tiled textures keep the same
+  // size on boxes of any size and stay put on moving ones.
+  vec3 scale = vec3(length(vec3(i_row0.x, i_row1.x, i_row2.x)),
+                    length(vec3(i_row0.y, i_row1.y, i_row2.y)),
+                    length(vec3(i_row0.z, i_row1.z, i_row2.z)));
+  v_local = (a_position + 0.5) * scale;
+  v_local_normal = a_normal;
   v_world = vec3(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p));
   v_normal = mat3(i_n0, i_n1, i_n2) * a_normal;
   v_uv = a_uv * u_tex_st.xy + u_tex_st.zw;
@@ -46,12 +69,20 @@ std::string surface_fragment_source(ShaderKind kind) {
   if (kind == ShaderKind::graffiti) s += "#define GRAFFITI 1\n";
   if (kind == ShaderKind::unlit) s += "#define UNLIT 1\n";
   s += kColorSpace;
+  s += kSky;
   s += R"(
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
 in vec2 v_mesh_uv;
 in vec4 v_color;
+in vec3 v_local;
+in vec3 v_local_normal;
+uniform vec4 u_tex_st;
+uniform float u_tile;
+uniform float u_facade;
+uniform vec3 u_ground;
+uniform float u_fog_distance;
 uniform vec4 u_color;
 uniform vec3 u_emission;
 uniform float u_gloss;
@@ -113,10 +144,27 @@ float sunlit(vec3 n) {
   return 1.0 - u_shadow_strength * (1.0 - lit);
 }
 
+// Mesh coordinates, or with a tile size the face's own metres: each face is mapped along the two
+// axes across it. Facades keep their windows on the walls: tops and bottoms take the plain corner.
+vec2 surface_uv() {
+  if (u_tile <= 0.0) return v_uv;
+  vec3 a = abs(v_local_normal);
+  vec2 p;
+  if (a.y >= a.x && a.y >= a.z) {
+    if (u_facade > 0.5) return vec2(0.02);
+    p = v_local.xz;
+  } else if (a.x >= a.z) {
+    p = v_local.zy;
+  } else {
+    p = v_local.xy;
+  }
+  return p / u_tile * u_tex_st.xy + u_tex_st.zw;
+}
+
 void main() {
   vec4 base = u_color * v_color;
   if (u_has_texture != 0) {
-    vec4 tex = texture(u_main_tex, v_uv);
+    vec4 tex = texture(u_main_tex, surface_uv());
     base *= vec4(to_linear(tex.rgb), tex.a);
   }
 #ifdef GRAFFITI
@@ -137,9 +185,15 @@ void main() {
   vec3 view = normalize(u_eye - v_world);
   vec3 h = normalize(u_to_sun + view);
   float specular = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, u_gloss)) * u_gloss * 0.4 * step(0.0, ndl);
-  vec3 ambient = u_ambient * (0.8 + 0.2 * n.y);
+  vec3 ambient = mix(u_ground, u_ambient, n.y * 0.5 + 0.5);
   vec3 color = base.rgb * (ambient + u_sun_color * ndl * lit) + u_sun_color * specular * lit * ndl + u_emission;
 #endif
+  if (u_fog_distance > 0.0) {
+    vec3 ray = v_world - u_eye;
+    // Clear air nearby, thickening to full fog at the fog distance.
+    float fog = smoothstep(u_fog_distance * 0.25, u_fog_distance, length(ray));
+    color = mix(color, sky_color(ray / max(length(ray), 1e-4), u_to_sun, vec3(0.0)), fog);
+  }
   if (u_gamma_out != 0) color = to_srgb(color);
   o_color = vec4(color, base.a * u_alpha_scale);
 }
@@ -228,6 +282,36 @@ void main() {
 )";
 }
 
+std::string sky_vertex_source() {
+  return R"(#version 330 core
+out vec2 v_ndc;
+void main() {
+  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
+  v_ndc = p;
+  gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: only where nothing else was drawn
+}
+)";
+}
+
+std::string sky_fragment_source() {
+  std::string s = "#version 330 core\n";
+  s += kSky;
+  s += R"(
+in vec2 v_ndc;
+uniform mat4 u_inv_view_proj;
+uniform vec3 u_eye;
+uniform vec3 u_to_sun;
+uniform vec3 u_sun_color;
+out vec4 o_color;
+void main() {
+  vec4 far = u_inv_view_proj * vec4(v_ndc, 1.0, 1.0);
+  vec3 dir = normalize(far.xyz / far.w - u_eye);
+  o_color = vec4(sky_color(dir, u_to_sun, u_sun_color), 1.0);
+}
+)";
+  return s;
+}
+
 std::string bright_fragment_source() {
   return R"(#version 330 core
 in vec2 v_uv;
@@ -277,6 +361,8 @@ out vec4 o_color;
 void main() {
   vec3 c = texture(u_src, v_uv).rgb;
   if (u_bloom_on != 0) c += texture(u_bloom, v_uv).rgb * u_intensity;
+  // A filmic curve: highlights roll off instead of clipping, shadows keep their colour.
+  c = clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);
   o_color = vec4(to_srgb(c), 1.0);
 }
 )";

@@ -28,6 +28,8 @@ std::string depth_fragment_source();
 std::string particle_vertex_source();
 std::string particle_fragment_source();
 std::string fullscreen_vertex_source();
+std::string sky_vertex_source();
+std::string sky_fragment_source();
 std::string bright_fragment_source();
 std::string blur_fragment_source();
 std::string composite_fragment_source();

@@ -98,6 +98,47 @@ TEST_F(MannequinTest, EveryPartDrawsWithTheFiguresSharedMaterial) {
   EXPECT_EQ(hips.local_scale(), Vec3(1));
 }
 
+// A ball of a centimetre around every joint lies inside both parts the joint links. The parts
+// are rigid in their bones' frames and the ball turns with either of them, so a figure closed at
+// its joints here stays closed in every pose a clip can give it.
+TEST_F(MannequinTest, EveryJointIsCoveredByBothPartsItLinks) {
+  register_render_types();
+  Material material("standard");
+  w->begin_loading();
+  GameObject& o = w->create_object("figure");
+  o.add_component<Mannequin>().material = &material;
+  w->activate_new_objects();
+  const Mannequin& m = *o.get_component<Mannequin>();
+  // Inside the unit mesh: a box of side 1, a capsule of diameter 1 and height 2.
+  auto inside = [](const std::string& mesh, Vec3 p) {
+    if (mesh == "box") return glm::all(glm::lessThanEqual(glm::abs(p), Vec3(0.5f + 1e-4f)));
+    const float y = std::max(std::abs(p.y) - 0.5f, 0.0f);
+    return p.x * p.x + y * y + p.z * p.z <= 0.25f + 1e-4f;
+  };
+  constexpr float kBall = 0.01f;
+  int joints = 0;
+  for (const std::string& name : Mannequin::bone_names()) {
+    Transform& joint = *m.bone(name);
+    Transform& parent = *joint.parent();
+    if (!parent.find(parent.object().name() + "_Mesh")) continue;  // the figure's own object
+    ++joints;
+    for (Transform* bone : {&joint, &parent}) {
+      const Transform& part = *bone->find(bone->object().name() + "_Mesh");
+      const std::string mesh = part.object().get_component<MeshRenderer>()->mesh();
+      if (mesh == "sphere") continue;  // the head sits over the neck's capsule
+      const Mat4 to_part = glm::inverse(part.local_to_world());
+      for (int i = 0; i < 27; ++i) {
+        const Vec3 dir(i % 3 - 1, i / 3 % 3 - 1, i / 9 - 1);
+        const Vec3 at = joint.position() + (i == 13 ? Vec3(0) : glm::normalize(dir) * kBall);
+        EXPECT_TRUE(inside(mesh, Vec3(to_part * Vec4(at, 1))))
+            << name << " sticks out of " << part.object().name() << " towards " << dir.x << " "
+            << dir.y << " " << dir.z;
+      }
+    }
+  }
+  EXPECT_EQ(joints, static_cast<int>(Mannequin::bone_names().size()) - 1);
+}
+
 TEST_F(MannequinTest, ADriveSwingsAnArmForward) {
   Animator& a = figure(R"({
     "parameters": [{"name": "raise", "type": "float"}],

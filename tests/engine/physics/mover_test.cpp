@@ -141,6 +141,40 @@ TEST(CharacterMover, IsGroundedAfterLandingAndNotAfterWalkingOffALedge) {
   EXPECT_LT(capsule_bottom(m), 1);
 }
 
+// The player's capsule dropped beside a box edge at a sweep of offsets, for a second. The caller
+// stops pushing it down as soon as it touches anything, as a game does whose own ground probe
+// sees the box: only a free capsule gets gravity. An edge under the round bottom at a walkable
+// angle holds it and it is grounded there; from any farther out it slides off to the floor.
+TEST(CharacterMover, DroppedOntoABoxEdgeItStandsOrSlidesOff) {
+  const float radius = 0.3f, skin = 0.04f;
+  const float holds = radius * std::sqrt(0.5f);  // where the contact normal is 45 degrees
+  for (int i = 0; i <= 17; ++i) {
+    const float offset = 0.02f * static_cast<float>(i);  // the box's side from the capsule's axis
+    SCOPED_TRACE(testing::Message() << "axis " << offset << " short of the side");
+    PhysicsWorld w;
+    w.floor();
+    w.box("Box", Vec3(2, 0.25f, 0), Vec3(2, 0.5f, 2));  // top at 0.5, side at x = 1
+    CharacterController& m = w.mover(Vec3(1 - offset, 1, 0), radius, 1.8f, skin);
+    m.set_step_offset(0.3f);
+    float vy = 0;
+    for (int f = 0; f < 60; ++f) {
+      w.step();
+      const bool touching = m.grounded() || m.collision_flags() != CollisionFlags::none;
+      vy = touching ? 0 : vy - 9.81f * kPhysicsDt;
+      m.move(Vec3(0, vy * kPhysicsDt, 0));
+    }
+    const float bottom = capsule_bottom(m);
+    EXPECT_TRUE(m.grounded());
+    if (offset < holds - 0.01f) {
+      EXPECT_GT(bottom, 0.5f - radius * 0.5f) << "held by the edge";
+    } else if (offset > holds + 0.01f) {
+      EXPECT_NEAR(bottom, skin, 0.01f) << "slid off to the floor";
+    }
+    EXPECT_TRUE(bottom > 0.5f - radius * 0.5f || bottom < skin + 0.01f)
+        << "held in the air at " << bottom;
+  }
+}
+
 TEST(CharacterMover, StopsUnderACeilingAndReportsIt) {
   PhysicsWorld w;
   w.floor();

@@ -19,7 +19,7 @@ namespace {
 const std::string kScene =
     std::string(FREERUN_SOURCE_DIR) + "/tests/data/scenes/camera_against_building.json";
 
-// Shares of the picture that look like the lit brick wall and like the player's lit beige.
+// Shares of the picture that look like the lit brick wall and like the player's lit teal.
 struct Shares {
   float brick = 0;
   float player = 0;
@@ -33,7 +33,7 @@ Shares Measure(const fr::Texture& picture) {
       const fr::Color c = picture.pixel(x, y);
       const float r = c.r * 255, g = c.g * 255, b = c.b * 255;
       if (r - g > 35 && r - b > 45) ++brick;
-      if (r > 120 && r - b > 12 && r - b < 60 && r - g > 2 && r - g < 30) ++player;
+      if (g - r > 40 && b - r > 30) ++player;
     }
   }
   const float n = static_cast<float>(w) * static_cast<float>(h);

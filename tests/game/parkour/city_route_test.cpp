@@ -3,6 +3,8 @@
 // sprint parkour and no button. The route's boxes come from the city scene itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -59,6 +61,7 @@ struct Frame {
   fr::Vec3 position;
   std::string probe, request, current, next;
   bool pulled = false;  // the parkour pull holds the player
+  bool grounded = false, jumping = false;
 };
 
 struct Outing {
@@ -66,6 +69,8 @@ struct Outing {
   int frames;
   std::optional<float> jumpAt;
   bool sprintParkour = false;
+  float forward = 1;    // the stick's forward push, held from the start
+  float jumpEvery = 0;  // presses Jump this often, seconds (0: never)
 };
 
 class CityRoute : public ::testing::Test {
@@ -85,8 +90,11 @@ class CityRoute : public ::testing::Test {
       if (run.sprintParkour) o["overrides"]["PlayerController.runParkour"] = true;
     }
     std::ofstream(dir.file("scene.json")) << scene.dump();
-    json events = json::array({{{"t", 0.0}, {"axis", "Vertical"}, {"value", 1.0}}});
+    json events = json::array({{{"t", 0.0}, {"axis", "Vertical"}, {"value", run.forward}}});
     if (run.jumpAt) events.push_back({{"t", *run.jumpAt}, {"press", "Jump"}});
+    for (int i = 1; run.jumpEvery > 0 && i * run.jumpEvery < run.frames / 60.0f; ++i) {
+      events.push_back({{"t", i * run.jumpEvery}, {"press", "Jump"}});
+    }
     if (run.sprintParkour) events.push_back({{"t", 0.0}, {"hold", "Run"}});
     std::ofstream(dir.file("input.json")) << json{{"events", events}}.dump();
 
@@ -98,7 +106,8 @@ class CityRoute : public ::testing::Test {
         dir.file("input.json") + "' --trace '" + trace +
         "' --watch Player:transform.position Player:ParkourInfo.state"
         " Player:PlayerController.pStateTemp Player:animator.1.current Player:animator.1.next"
-        " Player:PlayerController.pMove"
+        " Player:PlayerController.pMove Player:GroundDitector.isGrounded"
+        " Player:PlayerController.isJumping"
         " > '" +
         dir.file("out.txt") + "' 2>&1";
     std::vector<Frame> frames;
@@ -113,7 +122,9 @@ class CityRoute : public ::testing::Test {
       frames.push_back({Vec(v["Player:transform.position"]), name(v["Player:ParkourInfo.state"]),
                         name(v["Player:PlayerController.pStateTemp"]),
                         name(v["Player:animator.1.current"]), name(v["Player:animator.1.next"]),
-                        v["Player:PlayerController.pMove"].get<bool>()});
+                        v["Player:PlayerController.pMove"].get<bool>(),
+                        v["Player:GroundDitector.isGrounded"].get<bool>(),
+                        v["Player:PlayerController.isJumping"].get<bool>()});
     }
     EXPECT_EQ(static_cast<int>(frames.size()), run.frames);
     return frames;
@@ -279,6 +290,69 @@ TEST_F(CityRoute, SprintParkourRunsTheRouteWithoutAButton) {
   EXPECT_GT(end.z, roof.min.z + 0.3f);
   EXPECT_LT(end.z, boxes["RoofParapet"].min.z);
   ExpectNeverInside(frames);
+}
+
+// Jump pressed every quarter second while jogging the whole route: after every landing (flat,
+// on the step box, after each parkour move, against the roof's parapet) the jump ends, so a later
+// press still works and the dive off the roof comes.
+TEST_F(CityRoute, JumpKeepsWorkingAfterEveryLanding) {
+  Outing run{{kLane, 3, boxes["StepBox"].min.z - 2}, 420, std::nullopt};
+  run.jumpEvery = 0.25f;
+  const auto frames = Play(run);
+  ASSERT_FALSE(frames.empty());
+  int stuck = 0, longest = 0;
+  for (const Frame& f : frames) {
+    stuck = f.jumping && f.grounded ? stuck + 1 : 0;
+    longest = std::max(longest, stuck);
+  }
+  EXPECT_LT(longest, 30) << "a jump that never ended on the ground";
+  for (const char* move : {"ClimbOver", "Climb_", "SuperFall"})
+    EXPECT_TRUE(Played(frames, move)) << move;
+  ExpectNeverInside(frames);
+}
+
+// The player dropped beside the step box's west side at offsets around where its edge stops
+// holding it: a second later it stands on the edge (grounded, on top) or has slid off it onto the
+// terrace, never held in between.
+TEST_F(CityRoute, DroppedBesideTheStepBoxItStandsOnTheEdgeOrSlidesOff) {
+  const Box& box = boxes["StepBox"];
+  for (float offset : {0.18f, 0.22f, 0.27f}) {
+    SCOPED_TRACE(offset);
+    Outing run{{box.min.x - offset, box.max.y + 0.5f, box.min.z + 1.5f}, 60, std::nullopt};
+    run.forward = 0;
+    const auto frames = Play(run);
+    ASSERT_FALSE(frames.empty());
+    const Frame& end = frames.back();
+    EXPECT_TRUE(end.grounded);
+    const bool onTop = end.position.y > box.max.y - 0.12f;
+    EXPECT_TRUE(onTop || std::abs(end.position.y - 3) < 0.02f) << "hangs at " << end.position.y;
+  }
+}
+
+// Jogging down the ramp from the terrace and back up: grounded on every frame over the ramp,
+// close to its surface, at the flat's pace.
+TEST_F(CityRoute, JogsDownAndUpTheRampOnItsSurface) {
+  const float slope = 15 * fr::kDeg2Rad;
+  // The ramp's top face: leaves the terrace's south face (z = -10) at y = 3, down towards -z.
+  auto surface = [&](float z) { return 3 + (z + 10) * std::tan(slope); };
+  for (float forward : {-1.0f, 1.0f}) {
+    SCOPED_TRACE(forward);
+    Outing run{{0, forward < 0 ? 3.0f : 0.0f, forward < 0 ? -8.0f : -24.0f}, 200, std::nullopt};
+    run.forward = forward;
+    const auto frames = Play(run);
+    ASSERT_FALSE(frames.empty());
+    int onRamp = 0;
+    for (size_t i = 1; i < frames.size(); ++i) {
+      const fr::Vec3 p = frames[i].position;
+      if (p.z > -10.5f || p.z < -20.5f) continue;
+      ++onRamp;
+      EXPECT_TRUE(frames[i].grounded) << "frame " << i;
+      EXPECT_NEAR(p.y, surface(p.z), 0.03f) << "frame " << i;
+      const fr::Vec3 step = p - frames[i - 1].position;
+      EXPECT_NEAR(std::hypot(step.x, step.z) * 60, 3, 0.15f) << "frame " << i;
+    }
+    EXPECT_GT(onRamp, 90);
+  }
 }
 
 }  // namespace

@@ -74,7 +74,8 @@ TEST(CityScenario, RunOffTheDropDeckFallsAndLandsInTheStreet) {
   EXPECT_NEAR(highest, 3, 0.02f) << "started on the deck";
   EXPECT_GT(lowest, -0.05f) << "never below the street";
   const nlohmann::json& end = frames.back();
-  EXPECT_NEAR(end["Player:PlayerController.lastHeight"].get<float>(), 3, 0.1f);
+  // The capsule rolls round the deck's edge a little before it leaves it.
+  EXPECT_NEAR(end["Player:PlayerController.lastHeight"].get<float>(), 3, 0.15f);
   EXPECT_TRUE(end["Player:GroundDitector.isGrounded"].get<bool>());
   EXPECT_NEAR(end["Player:transform.position"][1].get<float>(), 0, 0.02f);
   EXPECT_GT(end["Player:transform.position"][2].get<float>(), -2) << "beyond the deck's edge";

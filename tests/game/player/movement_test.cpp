@@ -144,11 +144,12 @@ TEST(Movement, WalkingOffADropAboveOneStartsTheFallOnce) {
     EXPECT_EQ(starts, c.falls ? 1 : 0);
     if (c.falls) {
       EXPECT_GE(notGroundedAfterStart, 18) << "0.3 s at 60 frames per second";
-      EXPECT_NEAR(p.anim->get_float("lastHeight"), 3, 0.1f);
-      EXPECT_NEAR(p.pcState<float>("lastHeight"), 3, 0.1f);
+      // The capsule rolls round the ledge's edge a little before it leaves it.
+      EXPECT_NEAR(p.anim->get_float("lastHeight"), 3, 0.15f);
+      EXPECT_NEAR(p.pcState<float>("lastHeight"), 3, 0.15f);
       p.stick(0, 0);
       p.step(30);
-      EXPECT_NEAR(p.anim->get_float("lastHeight"), 3, 0.1f) << "kept on the landing surface";
+      EXPECT_NEAR(p.anim->get_float("lastHeight"), 3, 0.15f) << "kept on the landing surface";
       EXPECT_GT(p.position().y, -0.05f);
     } else {
       EXPECT_FALSE(p.fallState());
