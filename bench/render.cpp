@@ -47,7 +47,10 @@ void build_scene(fr::World& w) {
   cam.set_tag("MainCamera");
   cam.transform().set_position({0, 3.5f, -9});
   cam.transform().look_at({0, 1.2f, 6});
-  cam.add_component<fr::Camera>().field_of_view = 55;
+  fr::Camera& camera = cam.add_component<fr::Camera>();
+  camera.field_of_view = 55;
+  camera.sky = true;  // the city's sky and fog
+  camera.fog_distance = 95;
   cam.add_component<fr::Bloom>();
   GameObject& sun = w.create_object("Sun");
   sun.transform().set_euler_angles({45, -35, 0});

@@ -50,6 +50,7 @@ const char* const kUniformNames[kUniformCount] = {
     "u_horizon",
     "u_zenith",
     "u_inv_view_proj",
+    "u_edge_mark",
 };
 
 GLuint compile(const std::string& name, GLenum kind, const std::string& source) {

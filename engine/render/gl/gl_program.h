@@ -50,6 +50,7 @@ enum Uniform {
   u_horizon,
   u_zenith,
   u_inv_view_proj,
+  u_edge_mark,
   kUniformCount,
 };
 

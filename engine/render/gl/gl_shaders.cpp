@@ -45,6 +45,7 @@ out vec2 v_mesh_uv;
 out vec4 v_color;
 out vec3 v_local;
 out vec3 v_local_normal;
+out vec3 v_size;
 void main() {
   vec4 p = vec4(a_position, 1.0);
   // The mesh's own space measured in metres from its lower corner: tiled textures keep the same
@@ -53,6 +54,7 @@ void main() {
                     length(vec3(i_row0.y, i_row1.y, i_row2.y)),
                     length(vec3(i_row0.z, i_row1.z, i_row2.z)));
   v_local = (a_position + 0.5) * scale;
+  v_size = scale;
   v_local_normal = a_normal;
   v_world = vec3(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p));
   v_normal = mat3(i_n0, i_n1, i_n2) * a_normal;
@@ -78,7 +80,9 @@ in vec2 v_mesh_uv;
 in vec4 v_color;
 in vec3 v_local;
 in vec3 v_local_normal;
+in vec3 v_size;
 uniform vec4 u_tex_st;
+uniform float u_edge_mark;
 uniform float u_tile;
 uniform float u_facade;
 uniform vec3 u_ground;
@@ -166,6 +170,14 @@ void main() {
   if (u_has_texture != 0) {
     vec4 tex = texture(u_main_tex, surface_uv());
     base *= vec4(to_linear(tex.rgb), tex.a);
+  }
+  if (u_edge_mark > 0.0) {
+    // A painted band along the top edges of a box the player can climb: down the sides and
+    // in from the rim of the top.
+    vec3 a = abs(v_local_normal);
+    float rim = a.y > 0.5 ? min(min(v_local.x, v_size.x - v_local.x), min(v_local.z, v_size.z - v_local.z))
+                          : v_size.y - v_local.y;
+    if (v_local_normal.y > -0.5 && rim < u_edge_mark) base.rgb = vec3(0.8, 0.45, 0.02);
   }
 #ifdef GRAFFITI
   // The picture appears as the slice amount falls from 10 to 0.001: noise cells above the

@@ -80,6 +80,19 @@ TEST(DecodeImage, ALargerPictureIsScaledDownToFitWhenAskedKeepingItsShape) {
   }
 }
 
+// The signature and header of a PNG followed by a picture chunk that holds nothing, then the end.
+std::vector<uint8_t> png_with_empty_idat(const std::vector<uint8_t>& png) {
+  std::vector<uint8_t> out(png.begin(), png.begin() + 33);  // signature and IHDR
+  for (const char* type : {"IDAT", "IEND"}) {
+    const size_t at = out.size() + 4;
+    out.insert(out.end(), {0, 0, 0, 0});
+    out.insert(out.end(), type, type + 4);
+    const uint32_t crc = test::png_crc(&out[at], 4) ^ 0xffffffffu;
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(crc >> (24 - 8 * i)));
+  }
+  return out;
+}
+
 TEST(DecodeImage, RefusesWhatIsNoPictureDamagedOrBeyondItsLimits) {
   const std::vector<uint8_t> png = test::encode_png(8, 8, test::halves(8, 8, kRed, kBlue));
   const std::vector<uint8_t> jpeg = test::encode_jpeg(64, 64, test::halves(64, 64, kRed, kBlue));
@@ -105,6 +118,12 @@ TEST(DecodeImage, RefusesWhatIsNoPictureDamagedOrBeyondItsLimits) {
       {"larger than the limit", png, small, "8 x 8, larger than the limit of 4 x 4"},
       {"huge header", test::png_claiming(100000, 100000), fit, "beyond the decoding limit"},
       {"too many pixels", test::png_claiming(16000, 16000), fit, "beyond the decoding limit"},
+      {"png with an empty picture chunk", png_with_empty_idat(png), {}, "cannot decode PNG"},
+      {"jpeg frame header with no picture data",
+       {0xff, 0xd8, 0xff, 0xc0, 0x00, 0x11, 0x08, 0x10, 0x00, 0x10, 0x00, 0x03, 0x01, 0x22,
+        0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01, 0xff, 0xd9},
+       {},
+       "cannot decode JPEG"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -291,6 +291,22 @@ TEST_F(GlScene, TransparencyAndTheGraffitiDissolveShowTheSurfaceByDegrees) {
   EXPECT_LT(std::abs(b - (a + e) / 2), std::abs(a - e) * 0.35f);
 }
 
+TEST_F(GlScene, AnEdgeMarkPaintsTheTopRimOfTheBoxAndNotItsMiddle) {
+  // A white box: the band along its top edge shows orange, the middle of its side stays grey.
+  box_material.set_color({1, 1, 1, 1});
+  const Vec2 rim = pixel_of({0, 2.95f, -0.5f}), middle = pixel_of({0, 1.5f, -0.5f});
+  auto warmth = [](const Picture& p, Vec2 at) {
+    const uint8_t* c = p.at(static_cast<int>(at.x), static_cast<int>(at.y));
+    return static_cast<int>(c[0]) - static_cast<int>(c[2]);
+  };
+  const Picture plain = draw();
+  box_material.set_float("_EdgeMark", 0.2f);
+  const Picture marked = draw();
+  EXPECT_LT(warmth(plain, rim), 30);
+  EXPECT_GT(warmth(marked, rim), 80);
+  EXPECT_LT(warmth(marked, middle), 30);
+}
+
 TEST_F(GlScene, TheScreenshotIsThePictureAsAPng) {
   draw();
   testing_support::TempDir dir;
