@@ -84,7 +84,7 @@ std::shared_ptr<const Clip> AnimationSystem::clip(const std::string& path) {
   nlohmann::json doc;
   try {
     doc = nlohmann::json::parse(*text);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {  // syntax, and numbers beyond a double
     throw LoadError(path + ": not valid JSON: " + e.what());
   }
   std::shared_ptr<const Clip> c = parse_clip(doc, path);

@@ -472,7 +472,7 @@ std::unique_ptr<AnimatorController> ControllerLoader::load(const std::string& pa
   json doc;
   try {
     doc = json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // syntax, and numbers beyond a double
     throw LoadError(path + ": not valid JSON: " + e.what());
   }
   auto controller = std::make_unique<AnimatorController>();

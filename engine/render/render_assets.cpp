@@ -60,7 +60,7 @@ std::shared_ptr<Material> load_material(World& world, const std::string& path) {
   json doc;
   try {
     doc = json::parse(*text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // syntax, and numbers beyond a double
     fail(path, std::string("not valid JSON: ") + e.what());
   }
   if (!doc.is_object()) fail(path, "expected a JSON object");

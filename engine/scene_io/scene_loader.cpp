@@ -270,7 +270,7 @@ json read_json_file(const std::string& path) {
   if (!text) throw LoadError(path + ": cannot read the file: " + why);
   try {
     return json::parse(*text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // syntax, and numbers beyond a double
     throw LoadError(path + ": not valid JSON: " + e.what());
   }
 }

@@ -114,6 +114,18 @@ TEST_F(HostileScene, IsRefusedWithAnErrorNamingFileObjectAndField) {
   }
 }
 
+// A number beyond even a double stops the JSON reader itself: still a load error, not a crash.
+TEST_F(HostileScene, ANumberBeyondADoubleIsAnErrorOfTheFile) {
+  write("scene.json", R"({"objects": [{"name": "Far", "position": [1e400, 0, 0]}]})");
+  try {
+    load_scene_file(*w, dir.file("scene.json"));
+    ADD_FAILURE() << "loaded";
+  } catch (const LoadError& e) {
+    EXPECT_NE(std::string(e.what()).find("scene.json: not valid JSON"), std::string::npos)
+        << e.what();
+  }
+}
+
 TEST_F(HostileScene, DeepButAllowedNestingAndATemplateUsedTwiceStillLoad) {
   EXPECT_EQ(error_for(nested_children(90)), "(loaded)");
   EXPECT_EQ(error_for(R"({"objects": [{"name": "A", "children": [
