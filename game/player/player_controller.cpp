@@ -7,6 +7,7 @@
 #include "game/drone/drone_control.h"
 #include "game/hud/hud_control.h"
 #include "game/player/ground_ditector.h"
+#include "game/player/ladder_info.h"
 #include "game/player/move_object_in_time.h"
 #include "platform/animation.h"
 #include "platform/input.h"
@@ -72,6 +73,7 @@ void PlayerController::declare(fr::Fields<PlayerController>& f) {
   f.state("pStateTemp", &PlayerController::pStateTemp);
   f.field("canLadder", &PlayerController::canLadder);
   f.field("groundDir", &PlayerController::groundDir);
+  f.field("lastLadder", &PlayerController::lastLadder);
   f.method("SetCull", &PlayerController::SetCull);
   f.method("DoEmotes", &PlayerController::DoEmotes);
 }

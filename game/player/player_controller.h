@@ -43,6 +43,9 @@ class PlayerController : public fr::Behaviour {
   fr::GameObject* GetNearByPlayer(float radius);
   // Plays emote eCount (0..7) of the emote wheel.
   void DoEmotes(int eCount);
+  // The top dismount of a ladder: holds the character mover off until the dismount is over. The
+  // ladder runs it as a routine of its own.
+  fr::Routine ladderEnd();
   // Carries out one step of the drone hand-over after timee seconds (announced by the animation).
   void RCControlEvent(DroneAnimState::droneState state, float timee);
 

@@ -456,7 +456,10 @@ TEST(Movement, TakeOffSpeedStaysUntilTheJumpTimeHasPassed) {
 TEST(Movement, OnALadderNothingRuns) {
   PlayerWorld p(kFlatGround, {0, 0, 0});
   p.step(2);
-  p.pc->isLadder = true;
+  // On the ladder: the action layer plays a "Ladder"-tagged state, which keeps isLadder set.
+  p.anim->play("Ladder_Climb", 1);
+  p.step(2);
+  ASSERT_TRUE(p.pc->isLadder);
   p.anim->set_float("moveY", 0.7f);
   p.stick(0, 1);
   p.step(5);
