@@ -22,6 +22,7 @@ struct CityRun {
   nlohmann::json events = nlohmann::json::array();  // scripted input events
   int frames = 0;
   std::vector<std::string> watches;  // "object path:component.field"
+  std::string input_file;            // or a scripted input file of the source tree, when set
 };
 
 inline nlohmann::json ShippedCity() {
@@ -45,15 +46,20 @@ inline std::vector<nlohmann::json> PlayCity(const CityRun& run) {
     return frames;
   }
   std::ofstream(dir.file("city.json")) << city.dump();
-  std::ofstream(dir.file("input.json")) << nlohmann::json{{"events", run.events}}.dump();
+  std::string input = dir.file("input.json");
+  if (run.input_file.empty()) {
+    std::ofstream(input) << nlohmann::json{{"events", run.events}}.dump();
+  } else {
+    input = std::string(FREERUN_SOURCE_DIR) + "/" + run.input_file;
+  }
   std::string watch;
   for (const std::string& w : run.watches)
     watch += " '" + w + "'";
   const std::string trace = dir.file("trace.jsonl");
   const std::string cmd = "cd '" + std::string(FREERUN_SOURCE_DIR) + "' && '" + FREERUN_BINARY +
-                          "' --headless --skip-intro --seed 1 --frames " + std::to_string(run.frames) +
-                          " --scene-file '" + dir.file("city.json") + "' --data-dir '" +
-                          dir.file("data") + "' --input '" + dir.file("input.json") +
+                          "' --headless --skip-intro --seed 1 --frames " +
+                          std::to_string(run.frames) + " --scene-file '" + dir.file("city.json") +
+                          "' --data-dir '" + dir.file("data") + "' --input '" + input +
                           "' --trace '" + trace + "' --watch" + watch + " > '" +
                           dir.file("out.txt") + "' 2>&1";
   if (std::system(cmd.c_str()) != 0) {

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
-#include "tests/engine/temp_dir.h"
+#include "tests/game/city_run.h"
 
 namespace game {
 namespace {
@@ -18,36 +17,18 @@ namespace {
 constexpr float kDeckStart[3] = {19.5f, 3, -14};
 
 TEST(CityScenario, RunOffTheDropDeckFallsAndLandsInTheStreet) {
-  fr::testing_support::TempDir dir;
-  ASSERT_FALSE(dir.path().empty());
   // The city as it ships, with the player placed on the deck.
-  std::ifstream cityFile(std::string(FREERUN_SOURCE_DIR) + "/assets/scenes/city.json");
-  nlohmann::json city = nlohmann::json::parse(cityFile);
-  bool placed = false;
-  for (nlohmann::json& o : city["objects"]) {
-    if (o.value("name", "") == "Player") {
-      o["position"] = {kDeckStart[0], kDeckStart[1], kDeckStart[2]};
-      placed = true;
-    }
-  }
-  ASSERT_TRUE(placed) << "the city has no Player";
-  std::ofstream(dir.file("city.json")) << city.dump();
-
-  const std::string trace = dir.file("trace.jsonl");
-  const std::string cmd =
-      "cd " + std::string(FREERUN_SOURCE_DIR) + " && " + FREERUN_BINARY +
-      " --headless --skip-intro --scene-file " + dir.file("city.json") + " --frames 480 --data-dir " +
-      dir.file("data") + " --input tests/data/player/city_run_off_drop_deck.json --trace " + trace +
-      " --watch Player:transform.position Player:animator.1.current Player:animator.1.next"
-      " Player:PlayerController.lastHeight Player:PlayerController.currentHeight"
-      " Player:GroundDitector.isGrounded >" +
-      dir.file("out.txt") + " 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << fr::read_text_file(dir.file("out.txt")).value_or("");
-
-  std::ifstream in(trace);
-  std::vector<nlohmann::json> frames;
-  for (std::string line; std::getline(in, line);)
-    frames.push_back(nlohmann::json::parse(line)["values"]);
+  test::CityRun run;
+  run.start = {kDeckStart[0], kDeckStart[1], kDeckStart[2]};
+  run.input_file = "tests/data/player/city_run_off_drop_deck.json";
+  run.frames = 480;
+  run.watches = {"Player:transform.position",
+                 "Player:animator.1.current",
+                 "Player:animator.1.next",
+                 "Player:PlayerController.lastHeight",
+                 "Player:PlayerController.currentHeight",
+                 "Player:GroundDitector.isGrounded"};
+  const std::vector<nlohmann::json> frames = test::PlayCity(run);
   ASSERT_EQ(frames.size(), 480u);
 
   auto state = [](const nlohmann::json& v) {

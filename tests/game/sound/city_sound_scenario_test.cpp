@@ -13,47 +13,22 @@
 #include "platform/files.h"
 #include "platform/physics.h"
 #include "platform/sound.h"
-#include "tests/engine/temp_dir.h"
+#include "tests/game/city_run.h"
 #include "tests/support/test_world.h"
 
 namespace game {
 namespace {
 
-nlohmann::json City() {
-  std::ifstream cityFile(std::string(FREERUN_SOURCE_DIR) + "/assets/scenes/city.json");
-  return nlohmann::json::parse(cityFile);
-}
-
 TEST(CitySoundScenario, SprintingAcrossWoodAndMetalSwitchesTheFootstepClipAndRattlesTheFence) {
-  fr::testing_support::TempDir dir;
-  ASSERT_FALSE(dir.path().empty());
-  nlohmann::json city = City();
-  bool placed = false;
-  for (nlohmann::json& o : city["objects"]) {
-    if (o.value("name", "") == "Player") {
-      // On the pavement south of the deck, facing north along the yard.
-      o["position"] = {-27.5, 0.15, -11.5};
-      placed = true;
-    }
-  }
-  ASSERT_TRUE(placed) << "the city has no Player";
-  std::ofstream(dir.file("city.json")) << city.dump();
-
-  const std::string trace = dir.file("trace.jsonl");
-  const std::string cmd =
-      "cd " + std::string(FREERUN_SOURCE_DIR) + " && " + FREERUN_BINARY +
-      " --headless --skip-intro --scene-file " + dir.file("city.json") + " --frames 330 --data-dir " +
-      dir.file("data") + " --input tests/data/sound/city_across_wood_and_metal.json --trace " +
-      trace +
-      " --watch Player:transform.position PlayerSounds/FootSteps:AudioSource.clip"
-      " PlayerSounds/FootSteps:AudioSource.volume PlayerSounds/FenceSound:AudioSource.clip >" +
-      dir.file("out.txt") + " 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << fr::read_text_file(dir.file("out.txt")).value_or("");
-
-  std::ifstream in(trace);
-  std::vector<nlohmann::json> frames;
-  for (std::string line; std::getline(in, line);)
-    frames.push_back(nlohmann::json::parse(line)["values"]);
+  // On the pavement south of the deck, facing north along the yard.
+  test::CityRun run;
+  run.start = {-27.5f, 0.15f, -11.5f};
+  run.input_file = "tests/data/sound/city_across_wood_and_metal.json";
+  run.frames = 330;
+  run.watches = {"Player:transform.position", "PlayerSounds/FootSteps:AudioSource.clip",
+                 "PlayerSounds/FootSteps:AudioSource.volume",
+                 "PlayerSounds/FenceSound:AudioSource.clip"};
+  const std::vector<nlohmann::json> frames = test::PlayCity(run);
   ASSERT_EQ(frames.size(), 330u);
 
   struct Change {
@@ -93,7 +68,7 @@ TEST(CitySoundScenario, SprintingAcrossWoodAndMetalSwitchesTheFootstepClipAndRat
 TEST(CitySoundScenario, TheYardsPropsRestSilentlyAndADroppedOneIsHeardOnce) {
   fr::register_game_types();
   fr::test::TestWorld w;
-  load_scene_json(*w, City(), "city.json");
+  load_scene_json(*w, test::ShippedCity(), "city.json");
   w.run_for(2);
   EXPECT_EQ(w->find("Audio Parent"), nullptr) << "a resting prop made a sound";
 
