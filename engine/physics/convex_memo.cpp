@@ -54,10 +54,15 @@ bool unturned(const btTransform& t) {
   return t.getBasis() == btMatrix3x3::getIdentity();
 }
 
+// Four independent lanes, so that a missed cast does not wait on forty multiplies in a row.
 uint64_t hash(const ConvexMemo::Key& key) {
-  uint64_t h = 1469598103934665603ull;
-  for (uint32_t w : key)
-    h = (h ^ w) * 1099511628211ull;
+  uint64_t lane[4] = {1469598103934665603ull, 0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full,
+                      0x165667b19e3779f9ull};
+  for (size_t i = 0; i < key.size(); i += 4) {
+    for (size_t k = 0; k < 4; ++k)
+      lane[k] = (lane[k] ^ key[i + k]) * 1099511628211ull;
+  }
+  const uint64_t h = lane[0] ^ (lane[1] >> 7) ^ (lane[2] << 11) ^ (lane[3] >> 17);
   return h ^ (h >> 29);
 }
 
