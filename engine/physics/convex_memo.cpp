@@ -134,8 +134,13 @@ void ConvexMemo::fit(size_t colliders) {
   if (wanted > entries_.size()) entries_.assign(wanted, Entry{});
 }
 
-ConvexMemo::Entry& ConvexMemo::slot(const Key& key) {
-  return entries_[hash(key) & (entries_.size() - 1)];
+ConvexMemo::Entry& ConvexMemo::slot(const Key& key, bool& holds) {
+  const uint64_t h = hash(key);
+  Entry& e = entries_[h & (entries_.size() - 1)];
+  const uint64_t tag = h | 1;
+  holds = enabled_ && e.tag == tag && e.key == key;
+  e.tag = tag;  // the caller fills it when it does not hold the answer yet
+  return e;
 }
 
 void ConvexMemo::ray_test(btCollisionWorld& world, const btVector3& from, const btVector3& to,
@@ -175,8 +180,9 @@ void ConvexMemo::ray_single(const btTransform& from, const btTransform& to,
                                     callback);
     return;
   }
-  Entry& e = slot(key);
-  if (enabled_ && e.used && e.key == key) {
+  bool holds = false;
+  Entry& e = slot(key, holds);
+  if (holds) {
     ++recalled_;
   } else {
     ++computed_;
@@ -193,7 +199,6 @@ void ConvexMemo::ray_single(const btTransform& from, const btTransform& to,
     e.answer.fraction = cast.m_fraction;
     e.answer.normal = cast.m_normal;
     e.key = key;
-    e.used = true;
   }
   const Answer a = e.answer;  // the callback may cast again and reuse the slot
   if (!a.hit || a.normal.length2() <= btScalar(0.0001)) return;
@@ -220,8 +225,9 @@ void ConvexMemo::sweep_single(const btConvexShape& shape, const btTransform& fro
                                         object.getWorldTransform(), callback, allowed_penetration);
     return;
   }
-  Entry& e = slot(key);
-  if (enabled_ && e.used && e.key == key) {
+  bool holds = false;
+  Entry& e = slot(key, holds);
+  if (holds) {
     ++recalled_;
   } else {
     ++computed_;
@@ -240,7 +246,6 @@ void ConvexMemo::sweep_single(const btConvexShape& shape, const btTransform& fro
     e.answer.normal = cast.m_normal;
     e.answer.point = cast.m_hitPoint;
     e.key = key;
-    e.used = true;
   }
   const Answer a = e.answer;
   if (!a.hit || a.normal.length2() <= btScalar(0.0001)) return;
