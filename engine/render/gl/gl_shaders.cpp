@@ -226,6 +226,53 @@ void main() {
   return s;
 }
 
+std::string flat_vertex_source() {
+  return version_header() + R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 3) in vec4 a_color;
+layout(location = 4) in vec4 i_row0;
+layout(location = 5) in vec4 i_row1;
+layout(location = 6) in vec4 i_row2;
+layout(location = 7) in vec4 i_n0;
+layout(location = 8) in vec4 i_n1;
+layout(location = 9) in vec4 i_n2;
+uniform mat4 u_view_proj;
+out vec3 v_normal;
+out vec3 v_color;
+void main() {
+  vec4 p = vec4(a_position, 1.0);
+  v_normal = mat3(i_n0.xyz, i_n1.xyz, i_n2.xyz) * a_normal;
+  v_color = vec3(i_n0.w, i_n1.w, i_n2.w) * pow(a_color.rgb, vec3(2.2));
+  gl_Position = u_view_proj * vec4(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p), 1.0);
+}
+)";
+}
+
+std::string flat_fragment_source() {
+  std::string s = version_header();
+  s += kColorSpace;
+  s += R"(
+in vec3 v_normal;
+in vec3 v_color;
+uniform vec3 u_to_sun;
+uniform vec3 u_sun_color;
+uniform vec3 u_ambient;
+uniform vec3 u_ground;
+uniform int u_gamma_out;
+out vec4 o_color;
+void main() {
+  vec3 n = normalize(v_normal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 ambient = mix(u_ground, u_ambient, n.y * 0.5 + 0.5);
+  vec3 color = v_color * (ambient + u_sun_color * max(dot(n, u_to_sun), 0.0));
+  if (u_gamma_out != 0) color = to_srgb(color);
+  o_color = vec4(color, 1.0);
+}
+)";
+  return s;
+}
+
 std::string depth_vertex_source() {
   return version_header() + R"(
 layout(location = 0) in vec3 a_position;

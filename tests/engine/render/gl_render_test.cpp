@@ -344,15 +344,27 @@ TEST_F(GlScene, AMinimapCameraDrawsIntoATextureThatUiImagesShow) {
   minimap.target_texture = "minimap";
   minimap.target_texture_size = {64, 64};
   minimap.orthographic = true;
-  minimap.orthographic_size = 1;  // only the box's top is in view
   ui->list.clear();
   UiDrawItem& image = ui->list.add_quad();
   set_rect(image, {0, 0}, {64, 64});
   image.render_texture = "minimap";
-  const Picture p = draw();
-  // The box's orange top, seen from above, fills the image.
-  const uint8_t* c = p.at(32, 32);
-  EXPECT_GT(c[0], c[2] + 60) << int(c[0]) << " " << int(c[1]) << " " << int(c[2]);
+  for (bool flat : {false, true}) {
+    SCOPED_TRACE(flat ? "flat colours" : "materials");
+    minimap.flat_colors = flat;
+    minimap.orthographic_size = 1;  // only the box's top is in view
+    Picture p = draw();
+    // The box's orange top, seen from above, fills the image.
+    const uint8_t* c = p.at(32, 32);
+    EXPECT_GT(c[0], c[2] + 60) << int(c[0]) << " " << int(c[1]) << " " << int(c[2]);
+    // Wider: the grey floor around the box's top, lit in its own colour.
+    minimap.orthographic_size = 4;
+    p = draw();
+    const uint8_t* floor = p.at(4, 4);
+    EXPECT_GT(floor[0], 40);
+    EXPECT_LT(std::abs(floor[0] - floor[2]), 20) << int(floor[0]) << " " << int(floor[2]);
+    c = p.at(32, 32);
+    EXPECT_GT(c[0], c[2] + 60);
+  }
 }
 
 }  // namespace
