@@ -337,6 +337,7 @@ void GlRenderer::set_material(const Program& p, const Material& m, int mip_limit
   glUniform1f(p[gl::u_tile], m.has_float("_TileSize") ? m.get_float("_TileSize") : 0.0f);
   glUniform1f(p[gl::u_facade], m.has_float("_Facade") ? m.get_float("_Facade") : 0.0f);
   glUniform1f(p[gl::u_edge_mark], m.has_float("_EdgeMark") ? m.get_float("_EdgeMark") : 0.0f);
+  glUniform1f(p[gl::u_bump], m.has_float("_Bump") ? m.get_float("_Bump") : 0.0f);
   const GLuint tex =
       m.main_texture() ? textures_->get(*m.main_texture(), mip_limit) : textures_->white();
   glUniform1i(p[gl::u_has_texture], m.main_texture() ? 1 : 0);
