@@ -29,6 +29,10 @@ namespace {
 // The game opens here when no scene is named.
 constexpr const char* kDefaultScene = "menu";
 
+// --profile leaves out the first frames: the scene's loading, caches filling, and in a browser
+// the compiler's first tier of the game's code.
+constexpr int kProfileWarmUp = 60;
+
 // A recording replays the run it came from: its seed, its mobile and skip-intro settings and its
 // frame times, unless the command line asks for others, which is an error rather than a
 // different run.
@@ -115,6 +119,7 @@ class Session {
     }
     // Headless runs and screenshots use the fixed frame time; a played window the real one.
     fixed_dt_ = options.headless || !options.screenshot.empty();
+    w.profile_frames = options.profile;
   }
 
   // Plays one frame. False when the run is over: all its frames played, quit, or a failed check.
@@ -132,6 +137,10 @@ class Session {
     }
     ++played_;
     w.step(dt);
+    if (played_ > kProfileWarmUp) {
+      profile_ += w.frame_profile();
+      ++profiled_;
+    }
     if (trace_) trace_->write_frame();
     if (monkey_) {
       if (std::string problem = monkey_->check(w); !problem.empty()) {
@@ -164,6 +173,7 @@ class Session {
       std::printf("monkey: %d frames (%.0f s of play), at most %zu objects, every check held\n",
                   frames_, options_.monkey, monkey_->most_objects());
     }
+    if (options_.profile) print_profile();
     if (!options_.screenshot.empty() && !save_screenshot(w, options_.screenshot)) {
       std::fprintf(stderr, "freerun: could not write the screenshot %s\n",
                    options_.screenshot.c_str());
@@ -173,6 +183,18 @@ class Session {
   }
 
  private:
+  // The mean of the profiled frames, in microseconds, step by step (read by scripts/web bench).
+  void print_profile() const {
+    const double n = std::max(profiled_, 1);
+    const FrameProfile& p = profile_;
+    std::printf(
+        "profile: %d frames, %.1f us per frame (input %.1f, starts %.1f, physics %.1f, update "
+        "%.1f, routines %.1f, animation %.1f, late %.1f, draw %.1f, end %.1f)\n",
+        profiled_, p.total() / n, p.input / n, p.starts / n, p.physics / n, p.update / n,
+        p.routines / n, p.animation / n, p.late / n, p.draw / n, p.end / n);
+    std::fflush(stdout);
+  }
+
   Options options_;
   RecordedRun recorded_;
   std::unique_ptr<World> world_;
@@ -183,6 +205,8 @@ class Session {
   int played_ = 0;
   bool fixed_dt_ = false;
   bool failed_ = false;
+  FrameProfile profile_;
+  int profiled_ = 0;
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
