@@ -210,33 +210,37 @@ class Session {
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
-int report(const std::exception& e) {
-  std::fprintf(stderr, "freerun: %s\n", e.what());
-  return 1;
-}
-
+// The page learns the run's end from Module.onFreerunExit: the exit code and, when it failed,
+// the last error line the run printed.
+void tell_page_run_ended([[maybe_unused]] int code) {
 #ifdef __EMSCRIPTEN__
-// The page learns the run's end (and its exit code) from Module.onFreerunExit.
-void tell_page_run_ended(int code) {
   EM_ASM(
       {
         if (Module.onFreerunExit) Module.onFreerunExit($0);
       },
       code);
+#endif
 }
 
+#ifdef __EMSCRIPTEN__
 void browser_frame(void* arg) {
   auto* session = static_cast<Session*>(arg);
   int code = 0;
+  std::string error;
   try {
     if (session->frame()) return;
     code = session->finish();
   } catch (const std::exception& e) {
-    code = report(e);
+    code = 1;
+    error = e.what();
   }
   emscripten_cancel_main_loop();
   delete session;
-  tell_page_run_ended(code);
+  if (error.empty()) {
+    tell_page_run_ended(code);
+  } else {
+    fail_run(code, error);
+  }
 }
 #endif
 
@@ -245,10 +249,7 @@ void browser_frame(void* arg) {
 int run(const Options& options) {
   // Files the run writes are checked before it starts, not lost at its end.
   for (const std::string* out : {&options.record_file, &options.trace_file}) {
-    if (!out->empty() && !can_write_file(*out)) {
-      std::fprintf(stderr, "freerun: cannot write %s\n", out->c_str());
-      return 1;
-    }
+    if (!out->empty() && !can_write_file(*out)) return fail_run(1, "cannot write " + *out);
   }
   try {
 #ifdef __EMSCRIPTEN__
@@ -263,11 +264,15 @@ int run(const Options& options) {
     return session.finish();
 #endif
   } catch (const std::exception& e) {
-#ifdef __EMSCRIPTEN__
-    tell_page_run_ended(1);
-#endif
-    return report(e);
+    return fail_run(1, e.what());
   }
+}
+
+int fail_run(int code, const std::string& message) {
+  std::fprintf(stderr, "freerun: %s\n", message.c_str());
+  std::fflush(stderr);
+  tell_page_run_ended(code);
+  return code;
 }
 
 }  // namespace fr
