@@ -3,8 +3,8 @@
 
 tests/web/harness.html holds the game's page in a frame and drives it as a player would; this
 script serves both, starts Chromium and checks what the harness reports:
-  - bad addresses (unknown option, bad value, a path outside the page's folder) show their error
-    on the page at once;
+  - bad addresses (unknown option, bad value, unknown scene, a path outside the page's folder)
+    show their error on the page at once;
   - a scripted route (runs, turns, jumps, steps onto a box and slides over a table) ends, frame by
     frame, where the native build's headless run of the same input puts the player (within 1 mm),
     and the page drew a picture that is not one flat colour;
@@ -163,7 +163,7 @@ def play_in_browser(site, tmp, query):
 
 
 def check_bad_queries(seen):
-    expected = {"frobnicate": "--frobnicate", "frames=many": "--frames",
+    expected = {"frobnicate": "--frobnicate", "frames=many": "--frames", "nowhere": "nowhere",
                 "input=../": "next to the page", "Frames=3": "not an option name"}
     for case in seen:
         words = next(v for k, v in expected.items() if k in case["query"])
@@ -190,8 +190,9 @@ def check_route(route, native, tmp):
         d = max(abs(x - y) for x, y in zip(a["values"][PLAYER], b["values"][PLAYER]))
         if d > gap:
             gap, where = d, a["frame"]
+    where = f" (frame {where})" if gap > 0 else ", on every frame"
     print(f"web page test: route of {len(web)} frames ends at {web[-1]['values'][PLAYER]}; "
-          f"largest difference from the native run {gap * 1000:.3f} mm (frame {where})")
+          f"largest difference from the native run {gap * 1000:.3f} mm{where}")
     if gap > TOLERANCE:
         raise AssertionError("the page's player leaves the native run's path")
     png_of(route["shot"], "route", tmp)
