@@ -95,6 +95,8 @@ class PlayerCamera : public fr::Behaviour {
   void LockCursor(bool isLocked);
   // Where the rig should stand this frame: behind the follow target, in front of any wall.
   fr::Vec3 clipPos();
+  // Sweeps a sphere from `from` towards `to`, sliding along what it meets; where it stops.
+  fr::Vec3 SlideOut(fr::Vec3 from, fr::Vec3 to, float radius);
   void OffsetManager();
 };
 
