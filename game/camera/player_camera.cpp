@@ -191,11 +191,11 @@ fr::Vec3 PlayerCamera::clipPos() {
   fr::Physics& physics = world().physics();
   // The rig is where the clip protection probes from, so it keeps a little more room from walls
   // than the camera's near plane reaches (a rig on a wall's face lets the near plane into it),
-  // and slides along the walls it meets on its way out. Only a start already that close to
+  // and slides back along the walls it meets on its way out. Only a start already that close to
   // something (a ceiling just over the head) falls back to the thin line.
   const float room = cam ? NearPlaneHalfDiagonal(*cam, ScreenAspect(world())) + kRigRoom : 0.0f;
   if (room > 0 && !physics.check_sphere(from, room, clipLayer)) {
-    return SlideOut(from, desired + rig.forward() * nearClip, room);
+    return SlideOut(from, desired + rig.forward() * nearClip, -rig.forward(), room);
   }
 
   fr::RaycastHit hit;
@@ -204,7 +204,7 @@ fr::Vec3 PlayerCamera::clipPos() {
   return point + rig.forward() * nearClip;
 }
 
-fr::Vec3 PlayerCamera::SlideOut(fr::Vec3 from, fr::Vec3 to, float radius) {
+fr::Vec3 PlayerCamera::SlideOut(fr::Vec3 from, fr::Vec3 to, fr::Vec3 back, float radius) {
   fr::Physics& physics = world().physics();
   fr::Vec3 at = from;
   fr::Vec3 move = to - from;
@@ -217,8 +217,11 @@ fr::Vec3 PlayerCamera::SlideOut(fr::Vec3 from, fr::Vec3 to, float radius) {
     // Stop a hair short: a sphere that starts touching a wall does not see it any more.
     const float travel = std::max(hit.distance - kRigRoom * 0.25f, 0.0f);
     at += dir * travel;
-    move = dir * (length - travel);
-    move -= hit.normal * fr::dot(move, hit.normal);
+    // On along the wall, as far as that still takes the rig back: backed against a wall there is
+    // no way back, and going sideways along it instead would leave the player at the edge of the
+    // picture.
+    const fr::Vec3 along = fr::normalized(back - hit.normal * fr::dot(back, hit.normal));
+    move = along * std::max(fr::dot(dir * (length - travel), along), 0.0f);
   }
   return at;
 }
