@@ -92,6 +92,52 @@ TEST(CharacterMover, ClimbsStepsUpToItsStepOffset) {
   }
 }
 
+// A rail lower than the step offset: walked into from the floor the mover steps onto it; jumped
+// or dropped at it, it meets the rail's face in the air (lower than where the rail's edge would
+// hold its round bottom) and stays in front of it, since the step offset lifts only a character
+// on the ground. The airborne ones let go of the stick on landing.
+TEST(CharacterMover, StepsOntoALowRailOnlyFromTheGround) {
+  struct Case {
+    const char* name;
+    float bottom, rise;  // the capsule's bottom above its skin at the start; upward speed
+    bool stepped;
+  };
+  const Case cases[] = {{"walking", 0, 0, true},
+                        {"jumping at it", 0.1f, 0.8f, false},
+                        {"dropping at it", 0.2f, 0, false}};
+  const float rail = 0.35f, face = 1.5f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PhysicsWorld w;
+    w.floor();
+    w.box("Rail", Vec3(face + 0.5f, rail * 0.5f, 0), Vec3(1, rail, 4));
+    CharacterController& m = w.mover(Vec3(1.1f, c.bottom, 0), 0.3f, 1.8f, 0.04f);
+    m.set_step_offset(0.4f);
+    float vy = c.rise;
+    bool landed = false;
+    // Never higher than the jump itself goes while in the air.
+    const float peak = capsule_bottom(m) + c.rise * c.rise / (2 * 9.81f) + 0.005f;
+    for (int f = 0; f < 60; ++f) {
+      w.step();
+      landed = landed || (f > 0 && m.grounded());
+      const bool pushing = c.stepped ? f < 12 : !landed;
+      vy = f > 0 && m.grounded() ? 0 : vy - 9.81f * kPhysicsDt;
+      m.move(Vec3(pushing ? 3.0f : 0.0f, vy, 0) * kPhysicsDt);
+      if (!c.stepped) {
+        EXPECT_LT(capsule_bottom(m), peak) << "stepped up in the air, frame " << f;
+      }
+    }
+    EXPECT_TRUE(m.grounded());
+    if (c.stepped) {
+      EXPECT_NEAR(capsule_bottom(m), rail + m.skin_width(), 0.01f);
+      EXPECT_GT(m.transform().position().x, face);
+    } else {
+      EXPECT_NEAR(capsule_bottom(m), m.skin_width(), 0.01f);
+      EXPECT_LT(m.transform().position().x, face - m.radius());
+    }
+  }
+}
+
 TEST(CharacterMover, WalksUpSlopesWithinItsSlopeLimitOnly) {
   struct Case {
     float degrees, limit;
