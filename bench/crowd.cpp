@@ -1,9 +1,12 @@
 // The cost of each character: one headless frame of the city with N extra idle characters
 // standing on open ground (copies of the player template, or of the guard template where the
-// city has guards), with the player walking. Reports the frame, the cost per extra character
-// and where the frame's time goes, step by step.
+// city has guards). The stick is pushed half forward, so the player and every copy of it walk
+// (the copies read the same input), or left alone, so that everybody stands. Reports the frame,
+// the cost per extra character and where the frame's time goes, step by step.
+// The label is a hash of the whole state after the warm-up frames: a speed-up must not change it.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -11,6 +14,7 @@
 
 #include "bench/alloc_counter.h"
 #include "engine/runtime/runtime.h"
+#include "engine/trace/state_hash.h"
 #include "game/game_types.h"
 #include "platform/physics.h"
 
@@ -37,8 +41,9 @@ std::vector<fr::Vec3> open_spots(fr::World& w, size_t count, float spacing) {
 struct City {
   std::unique_ptr<fr::World> world;
   size_t placed = 0;
+  uint64_t hash = 0;  // of the whole state after the warm-up: the same before and after a speed-up
 
-  City(const std::string& character, size_t extra) {
+  City(const std::string& character, size_t extra, bool walking) {
     fr::register_game_types();
     fr::RuntimeOptions o;
     o.data_dir = "-";
@@ -50,17 +55,21 @@ struct City {
       world->instantiate(*t, p, fr::Quat(1, 0, 0, 0));
       ++placed;
     }
-    world->input().set_virtual_axis("Vertical", 0.5f);
+    if (walking) world->input().set_virtual_axis("Vertical", 0.5f);
     for (int i = 0; i < 120; ++i)
       world->step(kDt);  // past the start-up glide and landings
+    hash = fr::state_hash(*world);
     world->profile_frames = true;
   }
 };
 
-void run(benchmark::State& state, const std::string& character) {
+void run(benchmark::State& state, const std::string& character, bool walking = true) {
   const size_t extra = static_cast<size_t>(state.range(0));
-  City city(character, extra);
+  City city(character, extra, walking);
   fr::World& w = *city.world;
+  char label[32];
+  std::snprintf(label, sizeof label, "state %016llx", static_cast<unsigned long long>(city.hash));
+  state.SetLabel(label);
   fr::FrameProfile sum;
   long long before = fr::bench::allocations();
   for (auto _ : state) {
@@ -83,9 +92,9 @@ void run(benchmark::State& state, const std::string& character) {
   if (city.placed > 0) {
     // Per extra character, against the same city with none (measured in this run too).
     static std::map<std::string, double> empty_frames_us;
-    double& empty_frame_us = empty_frames_us[character];
+    double& empty_frame_us = empty_frames_us[character + (walking ? " walking" : "")];
     if (empty_frame_us == 0) {
-      City empty(character, 0);
+      City empty(character, 0, walking);
       for (int i = 0; i < 200; ++i)
         empty.world->step(kDt);
       double total = 0;
@@ -104,6 +113,17 @@ void BM_CrowdOfPlayers(benchmark::State& state) {
   run(state, "templates/player.json");
 }
 BENCHMARK(BM_CrowdOfPlayers)->Arg(0)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// Nobody touches the stick: the player and the copies stand where they landed.
+void BM_CrowdOfIdlePlayers(benchmark::State& state) {
+  run(state, "templates/player.json", false);
+}
+BENCHMARK(BM_CrowdOfIdlePlayers)
+    ->Arg(0)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond);
 
 // Guards, once the city has them.
 void BM_CrowdOfGuards(benchmark::State& state) {

@@ -12,6 +12,7 @@
 
 #include "bench/alloc_counter.h"
 #include "engine/physics/install.h"
+#include "engine/physics/physics_service.h"
 #include "platform/physics.h"
 #include "platform/world.h"
 
@@ -186,6 +187,38 @@ void BM_OverlapSphereRawBullet(benchmark::State& state) {
   report(state, fr::bench::allocations() - before);
 }
 
+// What one character asks a frame, near its feet: nine short rays (up, ahead, down from above,
+// to the sides) and two short sphere sweeps, in the 1,000-box scene. Paths: 0 Bullet's own walk
+// of the whole tree and every cast computed; 1 gathered broadphase regions; 2 regions and
+// remembered casts, the same spot every time (a character standing still); 3 regions and
+// remembered casts, a new spot every time (a character on the move: nothing to recall).
+void BM_NearbyQueries(benchmark::State& state) {
+  const int path = static_cast<int>(state.range(0));
+  Boxes boxes(1000);
+  auto& service = static_cast<fr::PhysicsService&>(*boxes.physics);
+  service.broadphase().set_regions(path >= 1);
+  service.memo().set_enabled(path >= 2);
+  fr::RaycastHit hit;
+  fr::LayerMask mask{~0u};
+  const Vec3 rays[][2] = {
+      {{0, 0.2f, 0}, {0, 1, 0}},   {{0, 0.2f, 0}, {0, 0, 1}},     {{0, 5, 0.2f}, {0, -1, 0}},
+      {{0, 5, 0.8f}, {0, -1, 0}},  {{0, 5, 1.8f}, {0, -1, 0}},    {{1, 5, 0.2f}, {0, -1, 0}},
+      {{-1, 5, 0.2f}, {0, -1, 0}}, {{0, 0.45f, 0.2f}, {0, 0, 1}}, {{0, 0.45f, 0.2f}, {1, 0, 1}}};
+  size_t i = 0;
+  long long before = fr::bench::allocations();
+  for (auto _ : state) {
+    const Vec3 at = boxes.queries[path == 3 ? i++ % kQueries : 0].origin;
+    for (const auto& r : rays) {
+      benchmark::DoNotOptimize(boxes.physics->raycast(at + r[0], r[1], hit, 5, mask));
+    }
+    for (float up : {0.6f, 1.2f}) {
+      benchmark::DoNotOptimize(
+          boxes.physics->sphere_cast(at + Vec3(0, up, 0), 0.25f, Vec3(0, -1, 0), hit, 0.5f, mask));
+    }
+  }
+  report(state, fr::bench::allocations() - before);
+}
+
 // A walled room with 40 boxes of clutter and the mover walking about in it.
 void BM_MoverMove(benchmark::State& state) {
   fr::World world;
@@ -261,6 +294,7 @@ BENCHMARK(BM_SphereCast)->Arg(200)->Arg(1000);
 BENCHMARK(BM_SphereCastRawBullet)->Arg(200)->Arg(1000);
 BENCHMARK(BM_OverlapSphere)->Arg(200)->Arg(1000);
 BENCHMARK(BM_OverlapSphereRawBullet)->Arg(200)->Arg(1000);
+BENCHMARK(BM_NearbyQueries)->DenseRange(0, 3);
 BENCHMARK(BM_MoverMove);
 BENCHMARK(BM_PhysicsStep);
 

@@ -1,14 +1,17 @@
 // The cost of drawing one frame at 1280 x 720: a street of 200 crates in four materials and a
 // 20-part mannequin, lit by the sun with soft cascaded shadows, bloom on. `gl` draws into a real
 // window (run it under xvfb-run), with and without shadows and bloom; `null` is the headless
-// backend, which only plans the frame. Under Xvfb the GL driver is Mesa's llvmpipe, which
-// rasterises on the CPU and does the vertex work on the drawing thread; GALLIUM_NOOP=1 swaps in
-// Mesa's no-op driver, leaving the cost of the renderer and the GL calls alone.
+// backend, which only plans the frame; `city` is the start view of the default level with its
+// minimap and HUD, standing still past the start-up glide. Under Xvfb the GL driver is Mesa's
+// llvmpipe, which rasterises on the CPU and does the vertex work on the drawing thread;
+// GALLIUM_NOOP=1 swaps in Mesa's no-op driver, leaving the cost of the renderer and the GL calls
+// alone.
 //
 // Counters per frame: plan_ms is the renderer's own work of culling and batching; draw_cpu_ms the
 // drawing thread's CPU time for planning and submitting (with the driver's work on that thread);
 // draw_wall_ms the same in wall time, with the waits for the driver's rasteriser threads;
-// draw_calls every draw command (shadows, scene, effects, UI); allocs_per_frame the heap
+// draw_calls every draw command (shadows, scene, effects, UI), then by pass (shadow_calls,
+// texture_view_calls, screen_view_calls, effect_calls, ui_calls); allocs_per_frame the heap
 // allocations of a whole steady frame.
 // FREERUN_BENCH_SCREENSHOT=file.png saves the last frame drawn.
 #include <benchmark/benchmark.h>
@@ -19,6 +22,7 @@
 #include "engine/render/install.h"
 #include "engine/render/render_service.h"
 #include "engine/runtime/runtime.h"
+#include "game/game_types.h"
 #include "platform/render.h"
 
 namespace {
@@ -95,7 +99,9 @@ void build_scene(fr::World& w) {
   body.transform().set_position({0, 0, 2});
 }
 
-void BM_RenderFrame(benchmark::State& state, bool window, bool effects) {
+enum class Scene { street, city };
+
+void BM_RenderFrame(benchmark::State& state, bool window, bool effects, Scene scene) {
   fr::RuntimeOptions o;
   o.data_dir = "-";
   o.headless = !window;
@@ -112,13 +118,19 @@ void BM_RenderFrame(benchmark::State& state, bool window, bool effects) {
   fr::World& w = *world;
   // The headless backend plans only when asked: the null variant measures that planning.
   dynamic_cast<fr::RenderService&>(w.renderer()).set_plans_frames(true);
-  build_scene(w);
+  if (scene == Scene::city) {
+    fr::register_game_types();
+    w.app().skip_intro = true;
+    w.scene_loader(w, "city");
+  } else {
+    build_scene(w);
+  }
   w.renderer().quality().target_frame_rate = -1;  // measure, do not pace
   if (!effects) {
     w.renderer().quality().shadows = fr::ShadowMode::off;
     w.renderer().quality().bloom = false;
   }
-  for (int i = 0; i < 10; ++i)
+  for (int i = 0; i < (scene == Scene::city ? 90 : 10); ++i)
     w.step(1.0f / 60.0f);
 
   double plan_ms = 0, cpu_ms = 0, wall_ms = 0;
@@ -134,8 +146,14 @@ void BM_RenderFrame(benchmark::State& state, bool window, bool effects) {
   state.counters["plan_ms"] = plan_ms / frames;
   state.counters["draw_cpu_ms"] = cpu_ms / frames;
   state.counters["draw_wall_ms"] = wall_ms / frames;
-  state.counters["draw_calls"] = w.renderer().stats().draw_calls;
-  state.counters["instances"] = w.renderer().stats().instances;
+  const fr::RenderStats& last = w.renderer().stats();
+  state.counters["draw_calls"] = last.draw_calls;
+  state.counters["shadow_calls"] = last.passes.shadows;
+  state.counters["texture_view_calls"] = last.passes.texture_views;
+  state.counters["screen_view_calls"] = last.passes.screen_view;
+  state.counters["effect_calls"] = last.passes.effects;
+  state.counters["ui_calls"] = last.passes.ui;
+  state.counters["instances"] = last.instances;
   state.counters["allocs_per_frame"] =
       static_cast<double>(fr::bench::allocations() - before) / frames;
   if (const char* shot = std::getenv("FREERUN_BENCH_SCREENSHOT"); shot && window) {
@@ -143,11 +161,16 @@ void BM_RenderFrame(benchmark::State& state, bool window, bool effects) {
   }
 }
 
-BENCHMARK_CAPTURE(BM_RenderFrame, gl, true, true)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK_CAPTURE(BM_RenderFrame, gl_without_shadows_and_bloom, true, false)
+BENCHMARK_CAPTURE(BM_RenderFrame, gl, true, true, Scene::street)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3);
-BENCHMARK_CAPTURE(BM_RenderFrame, null, false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderFrame, gl_without_shadows_and_bloom, true, false, Scene::street)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3);
+BENCHMARK_CAPTURE(BM_RenderFrame, null, false, true, Scene::street)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderFrame, city, true, true, Scene::city)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3);
 
 }  // namespace
 

@@ -205,6 +205,10 @@ class Camera : public Component {
   bool orthographic = false;
   float orthographic_size = 5;  // half the view height, for orthographic cameras
   LayerMask culling_mask{~0u};
+  // Every opaque surface in its material's plain colour, lit by the sun without shadows or
+  // textures and batched by mesh alone: a map's view at a few draw calls. Transparent surfaces
+  // and particles are left out.
+  bool flat_colors = false;
 
   // The world-to-view matrix (view space: +X right, +Y up, looking down -Z as OpenGL expects)
   // and the projection for an aspect ratio (width / height).
@@ -392,9 +396,20 @@ struct Resolution {
   bool operator==(const Resolution&) const = default;
 };
 
+// Draw commands of one frame by pass.
+struct PassDrawCalls {
+  int shadows = 0;        // the sun's shadow cascades
+  int texture_views = 0;  // cameras drawing into textures (the minimap)
+  int screen_view = 0;    // the screen camera's view: meshes, sky, particles
+  int effects = 0;        // bloom and the composite into the window
+  int ui = 0;
+  int total() const { return shadows + texture_views + screen_view + effects + ui; }
+};
+
 // Figures of the last frame drawn.
 struct RenderStats {
   int draw_calls = 0;  // every draw command, with shadows, effects and UI
+  PassDrawCalls passes;
   int instances = 0;   // mesh instances drawn in the cameras' views
   int cameras = 0;
   double plan_ms = 0;  // working out the frame: culling, batching, instance data

@@ -196,11 +196,28 @@ def brick_facade():
     return window_facade(wall, 2 * SIZE)
 
 
+def street_sign():
+    """A blue direction sign: a white rim and a white arrow pointing along the street. Not tiled:
+    the panel's faces show it once."""
+    def shade(x, y):
+        u, v = x / SIZE, y / SIZE
+        if u < 0.06 or u > 0.94 or v < 0.06 or v > 0.94:
+            return grey(0.95)  # the rim
+        if u < 0.1 or u > 0.9 or v < 0.1 or v > 0.9:
+            return 0.08, 0.22, 0.55  # the panel's darker edge inside the rim
+        shaft = 0.22 <= u < 0.6 and 0.42 <= v < 0.58
+        head = 0.6 <= u < 0.8 and abs(v - 0.5) < 0.26 * (0.8 - u) / 0.2
+        if shaft or head:
+            return grey(0.96)
+        return 0.1, 0.3, 0.68
+    return picture(shade)
+
+
 def main():
     for name, make in [("concrete", concrete), ("asphalt", asphalt), ("brick", brick),
                        ("plaster", plaster), ("metal", metal), ("wood", wood),
                        ("pavement", pavement), ("facade", facade),
-                       ("brick_facade", brick_facade)]:
+                       ("brick_facade", brick_facade), ("street_sign", street_sign)]:
         px = make()
         side = math.isqrt(len(px) // 3)
         write_png(f"assets/textures/{name}.png", px, side, side)

@@ -158,7 +158,7 @@ CharacterMotion::Hit CharacterMotion::sweep(Vec3 from, Vec3 to) const {
   Hit h;
   if (sqr_length(to - from) <= 0) return h;
   MoverSweep cb(service_, body_);
-  service_.bullet_world().convexSweepTest(&shape_, at(from), at(to), cb, 0);
+  service_.sweep_test(shape_, at(from), at(to), cb);
   if (!cb.hasHit()) return h;
   h.hit = true;
   h.fraction = static_cast<float>(cb.m_closestHitFraction);
@@ -213,7 +213,7 @@ bool CharacterMotion::stands_on(const Hit& h, bool stepping) const {
   Vec3 inward = -normalized(flat(h.normal));
   Vec3 from = h.point + inward * 0.01f + Vec3(0, 0.02f, 0);
   MoverRay cb(service_, body_);
-  service_.bullet_world().rayTest(to_bt(from), to_bt(from - Vec3(0, 0.04f, 0)), cb);
+  service_.ray_test(to_bt(from), to_bt(from - Vec3(0, 0.04f, 0)), cb);
   return cb.hasHit() && walkable(cb.normal);
 }
 

@@ -28,7 +28,7 @@ btScalar damping(float drag) {
 PhysicsService::PhysicsService(World& world) : world_(world) {
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
-  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  broadphase_ = std::make_unique<QueryBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
                                                         solver_.get(), config_.get());
@@ -93,6 +93,7 @@ void PhysicsService::add_to_world(PhysicsBody& r) {
     dynamics_->addCollisionObject(r.object.get(), group, mask);
   }
   r.in_world = true;
+  memo_.fit(bodies_.size());
 }
 
 void PhysicsService::remove_from_world(PhysicsBody& r) {

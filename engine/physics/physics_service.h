@@ -9,7 +9,9 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/physics/convex_memo.h"
 #include "engine/physics/physics_body.h"
+#include "engine/physics/query_broadphase.h"
 #include "platform/physics.h"
 #include "platform/world.h"
 
@@ -68,6 +70,19 @@ class PhysicsService final : public Service, public Physics {
 
   // The mover's collide-and-slide (see character_motion.h).
   CollisionFlags move_character(CharacterController& mover, Vec3 displacement);
+
+  // The collision world's ray test and convex sweep, answered as Bullet answers them (see
+  // convex_memo.h).
+  void ray_test(const btVector3& from, const btVector3& to,
+                btCollisionWorld::RayResultCallback& callback) {
+    memo_.ray_test(*dynamics_, from, to, callback);
+  }
+  void sweep_test(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                  btCollisionWorld::ConvexResultCallback& callback) {
+    memo_.sweep_test(*dynamics_, shape, from, to, callback, 0);
+  }
+  ConvexMemo& memo() { return memo_; }
+  QueryBroadphase& broadphase() { return *broadphase_; }
 
   // Mirrors every transform moved since the last call into the collision world.
   void sync();
@@ -132,9 +147,10 @@ class PhysicsService final : public Service, public Physics {
   PairFilter filter_;
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
-  std::unique_ptr<btDbvtBroadphase> broadphase_;
+  std::unique_ptr<QueryBroadphase> broadphase_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
+  ConvexMemo memo_;
   uint32_t rows_[32];  // bit b of row a: layers a and b collide
   std::vector<std::unique_ptr<PhysicsBody>> bodies_;
   uint32_t next_id_ = 1;

@@ -263,7 +263,7 @@ bool PhysicsService::raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float
   float length = cast_length(max_distance);
   if (dir == Vec3(0) || length <= 0) return false;
   ClosestRay cb(*this, mask.bits, origin, origin + dir * length);
-  dynamics_->rayTest(cb.from, cb.to, cb);
+  ray_test(cb.from, cb.to, cb);
   if (!cb.collider) return false;
   if (hit) {
     float distance = static_cast<float>(cb.m_closestHitFraction) * length;
@@ -280,7 +280,7 @@ int PhysicsService::raycast_all(Vec3 origin, Vec3 direction, std::vector<Raycast
   float length = cast_length(max_distance);
   if (dir == Vec3(0) || length <= 0) return 0;
   AllRays cb(*this, mask.bits, hits, origin, dir, length);
-  dynamics_->rayTest(cb.from, cb.to, cb);
+  ray_test(cb.from, cb.to, cb);
   sort_hits(hits);
   return static_cast<int>(hits.size());
 }
@@ -302,7 +302,7 @@ bool PhysicsService::sphere_cast(Vec3 origin, float radius, Vec3 direction, Rayc
   btTransform from(btQuaternion::getIdentity(), to_bt(origin));
   btTransform to(btQuaternion::getIdentity(), to_bt(origin + dir * length));
   ClosestSweep cb(*this, mask.bits);
-  dynamics_->convexSweepTest(&sphere, from, to, cb, 0);
+  sweep_test(sphere, from, to, cb);
   if (!cb.collider) return false;
   if (hit) {
     *hit = RaycastHit{cb.point, cb.normal, static_cast<float>(cb.m_closestHitFraction) * length,
@@ -324,7 +324,7 @@ int PhysicsService::sphere_cast_all(Vec3 origin, float radius, Vec3 direction,
   btTransform from(btQuaternion::getIdentity(), to_bt(origin));
   btTransform to(btQuaternion::getIdentity(), to_bt(origin + dir * length));
   AllSweeps cb(*this, mask.bits, hits, length);
-  dynamics_->convexSweepTest(&sphere, from, to, cb, 0);
+  sweep_test(sphere, from, to, cb);
   // Colliders the sphere starts in: a sweep moving out of them never reports them.
   for_overlaps(*dynamics_, *this, mask.bits, sphere, from,
                [&](Collider& c, const btManifoldPoint& cp, bool query_first) {

@@ -19,7 +19,8 @@ void Camera::declare(Fields<Camera>& f) {
       .field("targetTextureSize", &Camera::target_texture_size)
       .field("orthographic", &Camera::orthographic)
       .field("orthographicSize", &Camera::orthographic_size)
-      .field("cullingMask", &Camera::culling_mask);
+      .field("cullingMask", &Camera::culling_mask)
+      .field("flatColors", &Camera::flat_colors);
 }
 
 std::string Camera::validate() const {

@@ -56,11 +56,13 @@ Vec3 linear_color(Color c) {
   return {to_linear(c.r), to_linear(c.g), to_linear(c.b)};
 }
 
-int FramePlan::scene_draw_calls() const {
-  int n = static_cast<int>(sun.casters.size());
+PassDrawCalls FramePlan::scene_draw_calls() const {
+  PassDrawCalls n;
+  n.shadows = static_cast<int>(sun.casters.size());
   for (size_t i = 0; i < view_count; ++i) {
-    n += static_cast<int>(views[i].opaque.size() + views[i].transparent.size() +
-                          views[i].particles.size());
+    const int calls = static_cast<int>(views[i].opaque.size() + views[i].transparent.size() +
+                                       views[i].particles.size());
+    (views[i].target.empty() ? n.screen_view : n.texture_views) += calls;
   }
   return n;
 }
@@ -141,6 +143,7 @@ void FramePlanner::build(World& world, RenderRegistry& registry, const QualitySe
     v.horizon = linear_color(c.clear_color);
     v.zenith = linear_color(c.sky_color);
     v.fog_distance = v.sky ? std::max(c.fog_distance, 0.0f) : 0.0f;
+    v.flat = c.flat_colors;
     v.bloom = false;
     if (const Bloom* b = c.get_component<Bloom>(); b && b->enabled() && quality.bloom) {
       v.bloom = true;
@@ -187,6 +190,18 @@ void FramePlanner::plan_view(RenderRegistry& registry, ViewPlan& view, FramePlan
     const RenderRegistry::MeshEntry& e = meshes[i];
     if (!e.mesh || !mask.contains(e.renderer->object().layer())) continue;
     if (!frustum.sees(e.center, e.radius)) continue;
+    if (view.flat) {
+      // One instance per renderer in its first opaque material's colour, batched by mesh.
+      const Material* shown = e.renderer->shared_materials().empty() ? &default_material_ : nullptr;
+      for (const Material* m : e.renderer->shared_materials()) {
+        if (!m) m = &default_material_;
+        if (m->invisible() || m->transparent()) continue;
+        shown = m;
+        break;
+      }
+      if (shown) opaque_.push_back({static_cast<uint64_t>(e.mesh->id) << 1, 0, i, shown});
+      continue;
+    }
     const float depth = glm::dot(e.center - view.eye, forward);
     for (const Material* m : e.renderer->shared_materials()) {
       if (!m) m = &default_material_;
@@ -208,27 +223,34 @@ void FramePlanner::plan_view(RenderRegistry& registry, ViewPlan& view, FramePlan
   std::sort(transparent_.begin(), transparent_.end(), [](const Item& a, const Item& b) {
     return a.depth != b.depth ? a.depth > b.depth : a.entry < b.entry;
   });
-  emit(opaque_, view.opaque, registry, plan, false);
-  emit(transparent_, view.transparent, registry, plan, false);
-  plan_particles(registry, view, plan);
+  emit(opaque_, view.opaque, registry, plan, view.flat ? Pass::flat : Pass::surfaces);
+  emit(transparent_, view.transparent, registry, plan, Pass::surfaces);
+  if (!view.flat) plan_particles(registry, view, plan);
 }
 
 // Turns sorted items into batches: runs of the same key share one instanced draw.
 void FramePlanner::emit(std::vector<Item>& items, std::vector<DrawBatch>& out,
-                        RenderRegistry& registry, FramePlan& plan, bool shadow_pass) {
+                        RenderRegistry& registry, FramePlan& plan, Pass pass) {
   auto& meshes = registry.meshes();
   for (size_t i = 0; i < items.size();) {
     size_t j = i;
     const uint32_t first = static_cast<uint32_t>(plan.instances.size());
     while (j < items.size() && items[j].key == items[i].key) {
       plan.instances.emplace_back();
-      write_instance(meshes[items[j].entry], plan.instances.back());
+      InstanceData& d = plan.instances.back();
+      write_instance(meshes[items[j].entry], d);
+      if (pass == Pass::flat) {
+        const Vec3 c = linear_color(items[j].material->color());
+        d.normal_cols[0].w = c.x;
+        d.normal_cols[1].w = c.y;
+        d.normal_cols[2].w = c.z;
+      }
       ++j;
     }
     const RenderRegistry::MeshEntry& e = meshes[items[i].entry];
     DrawBatch b;
     b.mesh = e.mesh;
-    b.material = shadow_pass ? nullptr : items[i].material;
+    b.material = pass == Pass::surfaces ? items[i].material : nullptr;
     b.first = first;
     b.count = static_cast<uint32_t>(j - i);
     b.receive_shadows = (items[i].key & 1u) != 0;
@@ -318,7 +340,7 @@ void FramePlanner::plan_cascade(RenderRegistry& registry, const Camera& camera, 
   std::sort(casters_.begin(), casters_.end(),
             [](const Item& a, const Item& b) { return a.key < b.key; });
   cascade.first = static_cast<uint32_t>(sun.casters.size());
-  emit(casters_, sun.casters, registry, plan, true);
+  emit(casters_, sun.casters, registry, plan, Pass::shadows);
   cascade.count = static_cast<uint32_t>(sun.casters.size()) - cascade.first;
 }
 

@@ -14,7 +14,8 @@
 namespace fr {
 
 // Per-instance data as the GPU reads it: the model matrix's top three rows and the normal
-// matrix's three columns.
+// matrix's three columns; in flat-coloured views the columns' fourth values carry the instance's
+// colour (linear red, green, blue).
 struct InstanceData {
   Vec4 model_rows[3];
   Vec4 normal_cols[3];
@@ -27,7 +28,7 @@ struct ParticleInstance {
 
 struct DrawBatch {
   const MeshData* mesh = nullptr;
-  const Material* material = nullptr;  // null in the shadow pass
+  const Material* material = nullptr;  // null in the shadow pass and flat-coloured views
   uint32_t first = 0;                  // into FramePlan::instances
   uint32_t count = 0;
   bool receive_shadows = true;
@@ -51,6 +52,7 @@ struct ViewPlan {
   float fog_distance = 0;                  // 0: no fog
   bool bloom = false;
   float bloom_intensity = 0, bloom_threshold = 1;
+  bool flat = false;  // the camera's flat colours: batches by mesh, colours per instance
   std::vector<DrawBatch> opaque;
   std::vector<DrawBatch> transparent;  // back to front
   std::vector<ParticleBatch> particles;
@@ -95,8 +97,9 @@ struct FramePlan {
   Resolution resolution;  // of the screen view
 
   bool has_screen_view() const { return view_count > 0 && views[view_count - 1].target.empty(); }
-  // Draw calls the scene itself takes (shadows, views, particles), without effects and UI.
-  int scene_draw_calls() const;
+  // Draw calls the scene itself takes (shadows, views, particles), without the sky, effects
+  // and UI.
+  PassDrawCalls scene_draw_calls() const;
   int scene_instances() const;
 };
 
@@ -119,8 +122,9 @@ class FramePlanner {
   void plan_cascade(RenderRegistry& registry, const Camera& camera, float aspect, float near,
                     float far, ShadowCascade& cascade, FramePlan& plan);
   void plan_particles(RenderRegistry& registry, ViewPlan& view, FramePlan& plan);
+  enum class Pass { surfaces, flat, shadows };
   void emit(std::vector<Item>& items, std::vector<DrawBatch>& out, RenderRegistry& registry,
-            FramePlan& plan, bool shadow_pass);
+            FramePlan& plan, Pass pass);
 
   std::vector<Item> opaque_, transparent_, casters_;
   std::vector<const Camera*> texture_cameras_;

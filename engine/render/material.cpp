@@ -14,12 +14,14 @@ const std::vector<ShaderInfo>& catalog() {
        ShaderKind::standard,
        // _TileSize: metres one repeat of the main texture covers on every face (0: the mesh's
        // own coordinates); _Facade: the texture's windows stay on the walls; _EdgeMark: the
-       // width in metres of a painted band along the top edges of a climbable box (0: none).
+       // width in metres of a painted band along the top edges of a climbable box (0: none);
+       // _Bump: metres of relief the texture's brightness gives the surface's lighting (0: flat).
        {{"_Transparency", 0},
         {"_Glossiness", 0.25f},
         {"_TileSize", 0},
         {"_Facade", 0},
-        {"_EdgeMark", 0}},
+        {"_EdgeMark", 0},
+        {"_Bump", 0}},
        {{"_Color", {1, 1, 1, 1}}, {"_EmissionColor", {0, 0, 0, 1}}},
        BlendMode::opaque},
       {"graffiti",

@@ -14,7 +14,7 @@ class NullRenderer : public RenderService {
 
  protected:
   Resolution surface_size() const override { return screen_; }
-  int submit(World&, FramePlan& plan) override { return plan.scene_draw_calls(); }
+  PassDrawCalls submit(World&, FramePlan& plan) override { return plan.scene_draw_calls(); }
 
  private:
   Resolution screen_;

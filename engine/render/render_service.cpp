@@ -33,9 +33,10 @@ void RenderService::draw(World& world) {
   const double cpu_start = thread_cpu_ms();
   planner_.build(world, registry_, quality_, resolution(), plan_);
   const auto planned = Clock::now();
-  const int calls = submit(world, plan_);
+  const PassDrawCalls calls = submit(world, plan_);
   const auto end = Clock::now();
-  stats_.draw_calls = calls;
+  stats_.draw_calls = calls.total();
+  stats_.passes = calls;
   stats_.instances = plan_.scene_instances();
   stats_.cameras = static_cast<int>(plan_.view_count);
   stats_.plan_ms = std::chrono::duration<double, std::milli>(planned - start).count();

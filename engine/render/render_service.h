@@ -34,8 +34,8 @@ class RenderService : public Service, public Renderer {
 
  protected:
   virtual Resolution surface_size() const = 0;
-  // Draws the plan; returns the draw calls issued.
-  virtual int submit(World& world, FramePlan& plan) = 0;
+  // Draws the plan; returns the draw calls issued in each pass.
+  virtual PassDrawCalls submit(World& world, FramePlan& plan) = 0;
 
  private:
   RenderRegistry registry_;

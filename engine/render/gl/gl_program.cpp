@@ -51,6 +51,7 @@ const char* const kUniformNames[kUniformCount] = {
     "u_zenith",
     "u_inv_view_proj",
     "u_edge_mark",
+    "u_bump",
 };
 
 GLuint compile(const std::string& name, GLenum kind, const std::string& source) {

@@ -51,6 +51,7 @@ enum Uniform {
   u_zenith,
   u_inv_view_proj,
   u_edge_mark,
+  u_bump,
   kUniformCount,
 };
 

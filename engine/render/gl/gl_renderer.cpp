@@ -55,6 +55,7 @@ GlRenderer::GlRenderer(std::shared_ptr<RenderSurface> surface, const RendererOpt
   standard_.build("standard", vs, gl::surface_fragment_source(ShaderKind::standard));
   graffiti_.build("graffiti", vs, gl::surface_fragment_source(ShaderKind::graffiti));
   unlit_.build("unlit", vs, gl::surface_fragment_source(ShaderKind::unlit));
+  flat_.build("flat colours", gl::flat_vertex_source(), gl::flat_fragment_source());
   depth_.build("shadow depth", gl::depth_vertex_source(), gl::depth_fragment_source());
   particle_.build("smoke", gl::particle_vertex_source(), gl::particle_fragment_source());
   sky_.build("sky", gl::sky_vertex_source(), gl::sky_fragment_source());
@@ -118,7 +119,14 @@ GlRenderer::~GlRenderer() {
   if (font_texture_) glDeleteTextures(1, &font_texture_);
 }
 
-int GlRenderer::submit(World& world, FramePlan& plan) {
+PassDrawCalls GlRenderer::submit(World& world, FramePlan& plan) {
+  PassDrawCalls calls;
+  // Each pass's share: the calls issued since the last look.
+  auto since = [this, counted = 0]() mutable {
+    const int n = draw_calls_ - counted;
+    counted = draw_calls_;
+    return n;
+  };
   draw_calls_ = 0;
   Resolution window = surface_size();
   window.width = std::max(window.width, 1);
@@ -126,6 +134,7 @@ int GlRenderer::submit(World& world, FramePlan& plan) {
 
   upload_instances(plan);
   draw_shadows(plan);
+  calls.shadows = since();
   const ViewPlan* screen = nullptr;
   for (size_t i = 0; i < plan.view_count; ++i) {
     const ViewPlan& v = plan.views[i];
@@ -134,14 +143,18 @@ int GlRenderer::submit(World& world, FramePlan& plan) {
       glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
       draw_view(plan, v, true);
       screen = &v;
+      calls.screen_view += since();
     } else {
       gl::Framebuffer& t = named_target(v.target, v.size);
       glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
       draw_view(plan, v, false);
+      calls.texture_views += since();
     }
   }
   post_process(screen, window);
+  calls.effects = since();
   draw_ui(world, window);
+  calls.ui = since();
 
   glBindFramebuffer(GL_READ_FRAMEBUFFER, picture_.fbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -149,7 +162,7 @@ int GlRenderer::submit(World& world, FramePlan& plan) {
                     GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   has_picture_ = true;
-  return draw_calls_;
+  return calls;
 }
 
 void GlRenderer::upload_instances(const FramePlan& plan) {
@@ -182,13 +195,7 @@ void GlRenderer::draw_shadows(const FramePlan& plan) {
     glViewport((c % 2) * tile, (c / 2) * tile, tile, tile);
     glUniformMatrix4fv(depth_[gl::u_view_proj], 1, GL_FALSE, glm::value_ptr(cascade.matrix));
     for (uint32_t i = cascade.first; i < cascade.first + cascade.count; ++i) {
-      const DrawBatch& b = sun.casters[i];
-      const gl::GpuMesh& m = meshes_->mesh(b.mesh->id);
-      glBindVertexArray(m.vao);
-      meshes_->point_instances(b.first);
-      glDrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_INT, nullptr,
-                              static_cast<GLsizei>(b.count));
-      ++draw_calls_;
+      draw_instanced(sun.casters[i]);
     }
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
@@ -208,6 +215,10 @@ void GlRenderer::draw_view(const FramePlan& plan, const ViewPlan& view, bool lin
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);  // the game's meshes are wound for its left-handed space
   glDisable(GL_BLEND);
+  if (view.flat) {
+    draw_flat(plan, view, linear_target);
+    return;
+  }
   draw_batches(plan, view, view.opaque, linear_target);
   glDepthMask(GL_FALSE);
   if (view.sky) draw_sky(plan, view);
@@ -215,6 +226,24 @@ void GlRenderer::draw_view(const FramePlan& plan, const ViewPlan& view, bool lin
   draw_particles(plan, view, linear_target);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+}
+
+void GlRenderer::draw_flat(const FramePlan& plan, const ViewPlan& view, bool linear_target) {
+  flat_.use();
+  const Mat4 view_proj = view.projection * view.view;
+  glUniformMatrix4fv(flat_[gl::u_view_proj], 1, GL_FALSE, glm::value_ptr(view_proj));
+  const SunPlan& sun = plan.sun;
+  const Vec3 to_sun = sun.present ? -sun.direction : Vec3(0, 1, 0);
+  const Vec3 sun_color = sun.present ? sun.color : Vec3(0);
+  const Vec3 ambient = sun.present ? sun.ambient : Vec3(0.5f);
+  const Vec3 ground = sun.present ? sun.ground : Vec3(0.5f);
+  glUniform3fv(flat_[gl::u_to_sun], 1, glm::value_ptr(to_sun));
+  glUniform3fv(flat_[gl::u_sun_color], 1, glm::value_ptr(sun_color));
+  glUniform3fv(flat_[gl::u_ambient], 1, glm::value_ptr(ambient));
+  glUniform3fv(flat_[gl::u_ground], 1, glm::value_ptr(ground));
+  glUniform1i(flat_[gl::u_gamma_out], linear_target ? 0 : 1);
+  for (const DrawBatch& b : view.opaque)
+    draw_instanced(b);
 }
 
 void GlRenderer::draw_sky(const FramePlan& plan, const ViewPlan& view) {
@@ -308,6 +337,7 @@ void GlRenderer::set_material(const Program& p, const Material& m, int mip_limit
   glUniform1f(p[gl::u_tile], m.has_float("_TileSize") ? m.get_float("_TileSize") : 0.0f);
   glUniform1f(p[gl::u_facade], m.has_float("_Facade") ? m.get_float("_Facade") : 0.0f);
   glUniform1f(p[gl::u_edge_mark], m.has_float("_EdgeMark") ? m.get_float("_EdgeMark") : 0.0f);
+  glUniform1f(p[gl::u_bump], m.has_float("_Bump") ? m.get_float("_Bump") : 0.0f);
   const GLuint tex =
       m.main_texture() ? textures_->get(*m.main_texture(), mip_limit) : textures_->white();
   glUniform1i(p[gl::u_has_texture], m.main_texture() ? 1 : 0);
@@ -339,13 +369,17 @@ void GlRenderer::draw_batches(const FramePlan& plan, const ViewPlan& view,
       receive = b.receive_shadows ? 1 : 0;
       glUniform1f(p[gl::u_receive], static_cast<float>(receive));
     }
-    const gl::GpuMesh& m = meshes_->mesh(b.mesh->id);
-    glBindVertexArray(m.vao);
-    meshes_->point_instances(b.first);
-    glDrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_INT, nullptr,
-                            static_cast<GLsizei>(b.count));
-    ++draw_calls_;
+    draw_instanced(b);
   }
+}
+
+void GlRenderer::draw_instanced(const DrawBatch& b) {
+  const gl::GpuMesh& m = meshes_->mesh(b.mesh->id);
+  glBindVertexArray(m.vao);
+  meshes_->point_instances(b.first);
+  glDrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_INT, nullptr,
+                          static_cast<GLsizei>(b.count));
+  ++draw_calls_;
 }
 
 void GlRenderer::draw_particles(const FramePlan& plan, const ViewPlan& view, bool linear_target) {

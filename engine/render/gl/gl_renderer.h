@@ -29,7 +29,7 @@ class GlRenderer : public RenderService {
 
  protected:
   Resolution surface_size() const override { return surface_->drawable_size(); }
-  int submit(World& world, FramePlan& plan) override;
+  PassDrawCalls submit(World& world, FramePlan& plan) override;
 
  private:
   struct NamedTarget {
@@ -44,6 +44,8 @@ class GlRenderer : public RenderService {
                     const std::vector<DrawBatch>& batches, bool linear_target);
   void draw_particles(const FramePlan& plan, const ViewPlan& view, bool linear_target);
   void draw_sky(const FramePlan& plan, const ViewPlan& view);
+  void draw_flat(const FramePlan& plan, const ViewPlan& view, bool linear_target);
+  void draw_instanced(const DrawBatch& b);
   void set_material(const gl::Program& p, const Material& m, int mip_limit);
   void set_lighting(const gl::Program& p, const FramePlan& plan, const ViewPlan& view,
                     bool linear_target);
@@ -55,8 +57,8 @@ class GlRenderer : public RenderService {
   const gl::Program& surface_program(const Material& m) const;
 
   std::shared_ptr<RenderSurface> surface_;
-  gl::Program standard_, graffiti_, unlit_, depth_, particle_, sky_, bright_, blur_, composite_,
-      ui_;
+  gl::Program standard_, graffiti_, unlit_, flat_, depth_, particle_, sky_, bright_, blur_,
+      composite_, ui_;
   GLuint instance_buffer_ = 0, particle_buffer_ = 0, ui_buffer_ = 0;
   GLuint empty_vao_ = 0, ui_vao_ = 0;
   size_t instance_capacity_ = 0, particle_capacity_ = 0, ui_capacity_ = 0;

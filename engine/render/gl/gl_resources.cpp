@@ -174,7 +174,7 @@ void MeshCache::point_instances(uint32_t first) const {
   for (GLuint r = 0; r < 3; ++r) {
     glVertexAttribPointer(i_row0 + r, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(base + r * sizeof(Vec4)));
-    glVertexAttribPointer(i_n0 + r, 3, GL_FLOAT, GL_FALSE, stride,
+    glVertexAttribPointer(i_n0 + r, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(base + (3 + r) * sizeof(Vec4)));
   }
 }

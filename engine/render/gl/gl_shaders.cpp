@@ -96,6 +96,7 @@ in vec3 v_local_normal;
 in vec3 v_size;
 uniform vec4 u_tex_st;
 uniform float u_edge_mark;
+uniform float u_bump;
 uniform float u_tile;
 uniform float u_facade;
 uniform vec3 u_ground;
@@ -178,11 +179,25 @@ vec2 surface_uv() {
   return p / u_tile * u_tex_st.xy + u_tex_st.zw;
 }
 
+// The texture's brightness as a relief (mortar joints, pores, cracks and window recesses sit
+// lower): the normal tilts along the slope of that height across the pixel, measured with the
+// screen-space derivatives, so no normal map or tangents are needed.
+vec3 bumped(vec3 n, float height) {
+  vec3 dpdx = dFdx(v_world), dpdy = dFdy(v_world);
+  float dhdx = dFdx(height), dhdy = dFdy(height);
+  vec3 r1 = cross(dpdy, n), r2 = cross(n, dpdx);
+  float det = dot(dpdx, r1);
+  vec3 slope = sign(det) * (dhdx * r1 + dhdy * r2);
+  return normalize(abs(det) * n - slope);
+}
+
 void main() {
   vec4 base = u_color * v_color;
+  float height = 0.0;
   if (u_has_texture != 0) {
     vec4 tex = texture(u_main_tex, surface_uv());
     base *= vec4(to_linear(tex.rgb), tex.a);
+    height = dot(tex.rgb, vec3(0.3, 0.59, 0.11)) * u_bump;
   }
   if (u_edge_mark > 0.0) {
     // A painted band along the top edges of a box the player can climb: down the sides and
@@ -205,8 +220,10 @@ void main() {
 #else
   vec3 n = normalize(v_normal);
   if (!gl_FrontFacing) n = -n;
+  vec3 shadow_n = n;  // the shadow lookup keeps the surface's own normal
+  if (u_bump > 0.0) n = bumped(n, height);
   float ndl = max(dot(n, u_to_sun), 0.0);
-  float lit = ndl > 0.0 ? sunlit(n) : 1.0;
+  float lit = dot(shadow_n, u_to_sun) > 0.0 ? sunlit(shadow_n) : 1.0;
   vec3 view = normalize(u_eye - v_world);
   vec3 h = normalize(u_to_sun + view);
   float specular = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, u_gloss)) * u_gloss * 0.4 * step(0.0, ndl);
@@ -221,6 +238,53 @@ void main() {
   }
   if (u_gamma_out != 0) color = to_srgb(color);
   o_color = vec4(color, base.a * u_alpha_scale);
+}
+)";
+  return s;
+}
+
+std::string flat_vertex_source() {
+  return version_header() + R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 3) in vec4 a_color;
+layout(location = 4) in vec4 i_row0;
+layout(location = 5) in vec4 i_row1;
+layout(location = 6) in vec4 i_row2;
+layout(location = 7) in vec4 i_n0;
+layout(location = 8) in vec4 i_n1;
+layout(location = 9) in vec4 i_n2;
+uniform mat4 u_view_proj;
+out vec3 v_normal;
+out vec3 v_color;
+void main() {
+  vec4 p = vec4(a_position, 1.0);
+  v_normal = mat3(i_n0.xyz, i_n1.xyz, i_n2.xyz) * a_normal;
+  v_color = vec3(i_n0.w, i_n1.w, i_n2.w) * pow(a_color.rgb, vec3(2.2));
+  gl_Position = u_view_proj * vec4(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p), 1.0);
+}
+)";
+}
+
+std::string flat_fragment_source() {
+  std::string s = version_header();
+  s += kColorSpace;
+  s += R"(
+in vec3 v_normal;
+in vec3 v_color;
+uniform vec3 u_to_sun;
+uniform vec3 u_sun_color;
+uniform vec3 u_ambient;
+uniform vec3 u_ground;
+uniform int u_gamma_out;
+out vec4 o_color;
+void main() {
+  vec3 n = normalize(v_normal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 ambient = mix(u_ground, u_ambient, n.y * 0.5 + 0.5);
+  vec3 color = v_color * (ambient + u_sun_color * max(dot(n, u_to_sun), 0.0));
+  if (u_gamma_out != 0) color = to_srgb(color);
+  o_color = vec4(color, 1.0);
 }
 )";
   return s;

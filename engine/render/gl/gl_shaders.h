@@ -23,6 +23,8 @@ enum Attribute {
 
 std::string surface_vertex_source();
 std::string surface_fragment_source(ShaderKind kind);
+std::string flat_vertex_source();
+std::string flat_fragment_source();
 std::string depth_vertex_source();
 std::string depth_fragment_source();
 std::string particle_vertex_source();

@@ -192,6 +192,57 @@ TEST_F(Planning, TheMainCameraDrawsTheScreenAndATargetCameraItsTexture) {
   EXPECT_EQ(w.plan().views[w.plan().view_count - 1].camera, other.get_component<Camera>());
 }
 
+TEST_F(Planning, AFlatColouredViewBatchesByMeshAloneWithEachMaterialsColourPerInstance) {
+  wood.set_color({1, 0, 0, 1});
+  metal.set_color({0, 0, 1, 1});
+  Material glass{"standard"};
+  glass.set_float("_Transparency", 50);
+  add("window", "box", {0, 0.5f, 0}).set_shared_material(&glass);
+  GameObject& smoke = w->create_object("smoke");
+  ParticleSystem& particles = smoke.add_component<ParticleSystem>();
+  particles.clear();
+  particles.burst = 4;
+  particles.rate = 0;
+  particles.play();
+  GameObject& map = w->create_object("Minimap");
+  map.transform().set_position({0, 50, 0});
+  map.transform().set_euler_angles({90, 0, 0});
+  Camera& minimap = map.add_component<Camera>();
+  minimap.target_texture = "minimap";
+  minimap.orthographic = true;
+  minimap.orthographic_size = 30;
+  minimap.flat_colors = true;
+  w.step();
+  const FramePlan& p = w.plan();
+  ASSERT_EQ(p.view_count, 2u);
+  const ViewPlan& flat = p.views[0];
+  EXPECT_TRUE(flat.flat);
+  // Box (crates in both materials and the mannequin's boxes), capsule, sphere; no glass.
+  ASSERT_EQ(flat.opaque.size(), 3u);
+  EXPECT_TRUE(flat.transparent.empty());
+  EXPECT_TRUE(flat.particles.empty());
+  EXPECT_FALSE(screen_view().particles.empty());
+  int red = 0, blue = 0, instances = 0;
+  for (const DrawBatch& b : flat.opaque) {
+    EXPECT_EQ(b.material, nullptr);
+    instances += static_cast<int>(b.count);
+    for (uint32_t i = b.first; i < b.first + b.count; ++i) {
+      const Vec3 c(p.instances[i].normal_cols[0].w, p.instances[i].normal_cols[1].w,
+                   p.instances[i].normal_cols[2].w);
+      red += c == Vec3(1, 0, 0);
+      blue += c == Vec3(0, 0, 1);
+    }
+  }
+  EXPECT_EQ(instances, 220);
+  EXPECT_EQ(red, 100);
+  EXPECT_EQ(blue, 100);
+  // The same camera without flat colours batches by material again.
+  minimap.flat_colors = false;
+  w.step();
+  EXPECT_EQ(w.plan().views[0].opaque.size(), 5u);
+  EXPECT_EQ(w.plan().views[0].transparent.size(), 1u);
+}
+
 TEST_F(Planning, BloomFollowsTheCamerasEffectAndTheQualitySwitch) {
   Bloom& bloom = camera->object().add_component<Bloom>();
   w.step();

@@ -307,6 +307,43 @@ TEST_F(GlScene, AnEdgeMarkPaintsTheTopRimOfTheBoxAndNotItsMiddle) {
   EXPECT_LT(warmth(marked, middle), 30);
 }
 
+TEST_F(GlScene, BumpTiltsTheLightAtTheTexturesEdgesAndLeavesAPlainSurfaceAlone) {
+  // Squares of light and dark on the box's side, the sun shining down onto it: with relief, the
+  // slopes at the squares' edges tilt towards the sun or away from it, so the picture changes
+  // along the edges; a surface without texture has no relief to give.
+  std::vector<uint8_t> px(64 * 64 * 4);
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      uint8_t* p = &px[(static_cast<size_t>(y) * 64 + static_cast<size_t>(x)) * 4];
+      p[0] = p[1] = p[2] = (x / 16 + y / 16) % 2 ? 230 : 90;
+      p[3] = 255;
+    }
+  }
+  auto squares = Texture::create(1, 1);
+  squares->set_pixels(64, 64, px.data());
+  ui->list.clear();
+  w.find("Sun")->transform().set_euler_angles({30, 0, 0});
+  const Vec2 centre = pixel_of({0, 1.5f, -0.5f});
+  auto change = [&](const Picture& a, const Picture& b) {
+    float sum = 0;
+    for (int y = static_cast<int>(centre.y) - 20; y <= static_cast<int>(centre.y) + 20; ++y) {
+      for (int x = static_cast<int>(centre.x) - 8; x <= static_cast<int>(centre.x) + 8; ++x)
+        sum += std::abs(a.brightness(x, y) - b.brightness(x, y));
+    }
+    return sum / (41 * 17);
+  };
+  const Picture plain = draw();
+  box_material.set_float("_Bump", 0.05f);
+  EXPECT_LT(change(plain, draw()), 0.5f);
+  box_material.set_main_texture(squares.get());
+  box_material.set_float("_Bump", 0);
+  const Picture flat = draw();
+  box_material.set_float("_Bump", 0.05f);
+  EXPECT_GT(change(flat, draw()), 1.0f);
+  box_material.set_float("_Bump", -1);  // no negative relief: as flat
+  EXPECT_LT(change(flat, draw()), 0.5f);
+}
+
 TEST_F(GlScene, TheScreenshotIsThePictureAsAPng) {
   draw();
   testing_support::TempDir dir;
@@ -344,15 +381,27 @@ TEST_F(GlScene, AMinimapCameraDrawsIntoATextureThatUiImagesShow) {
   minimap.target_texture = "minimap";
   minimap.target_texture_size = {64, 64};
   minimap.orthographic = true;
-  minimap.orthographic_size = 1;  // only the box's top is in view
   ui->list.clear();
   UiDrawItem& image = ui->list.add_quad();
   set_rect(image, {0, 0}, {64, 64});
   image.render_texture = "minimap";
-  const Picture p = draw();
-  // The box's orange top, seen from above, fills the image.
-  const uint8_t* c = p.at(32, 32);
-  EXPECT_GT(c[0], c[2] + 60) << int(c[0]) << " " << int(c[1]) << " " << int(c[2]);
+  for (bool flat : {false, true}) {
+    SCOPED_TRACE(flat ? "flat colours" : "materials");
+    minimap.flat_colors = flat;
+    minimap.orthographic_size = 1;  // only the box's top is in view
+    Picture p = draw();
+    // The box's orange top, seen from above, fills the image.
+    const uint8_t* c = p.at(32, 32);
+    EXPECT_GT(c[0], c[2] + 60) << int(c[0]) << " " << int(c[1]) << " " << int(c[2]);
+    // Wider: the grey floor around the box's top, lit in its own colour.
+    minimap.orthographic_size = 4;
+    p = draw();
+    const uint8_t* floor = p.at(4, 4);
+    EXPECT_GT(floor[0], 40);
+    EXPECT_LT(std::abs(floor[0] - floor[2]), 20) << int(floor[0]) << " " << int(floor[2]);
+    c = p.at(32, 32);
+    EXPECT_GT(c[0], c[2] + 60);
+  }
 }
 
 }  // namespace

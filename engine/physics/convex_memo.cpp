@@ -1,0 +1,248 @@
+#include "engine/physics/convex_memo.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btContinuousConvexCollision.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btSubSimplexConvexCast.h>
+#include <LinearMath/btTransformUtil.h>
+
+#include <algorithm>
+#include <bit>
+
+namespace fr {
+namespace {
+
+// Room for this many casts per collider in the world, within bounds.
+constexpr size_t kEntriesPerCollider = 32;
+constexpr size_t kMinEntries = size_t{1} << 10;
+constexpr size_t kMaxEntries = size_t{1} << 16;
+
+struct KeyWriter {
+  ConvexMemo::Key& key;
+  int at = 0;
+  void put(uint32_t w) { key[static_cast<size_t>(at++)] = w; }
+  void put(btScalar f) { put(std::bit_cast<uint32_t>(f)); }
+  void put(const btVector3& v) {
+    put(v.x());
+    put(v.y());
+    put(v.z());
+  }
+  void put(const btTransform& t) {
+    put(t.getOrigin());
+    for (int r = 0; r < 3; ++r)
+      put(t.getBasis()[r]);
+  }
+  // What the support function of a box, sphere or capsule reads; false for other shapes.
+  bool put_shape(const btCollisionShape& s) {
+    const int type = s.getShapeType();
+    if (type != BOX_SHAPE_PROXYTYPE && type != SPHERE_SHAPE_PROXYTYPE &&
+        type != CAPSULE_SHAPE_PROXYTYPE) {
+      return false;
+    }
+    const auto& c = static_cast<const btConvexInternalShape&>(s);
+    put(static_cast<uint32_t>(type));
+    put(static_cast<uint32_t>(
+        type == CAPSULE_SHAPE_PROXYTYPE ? static_cast<const btCapsuleShape&>(s).getUpAxis() : 0));
+    put(c.getImplicitShapeDimensions());
+    put(c.getMargin());
+    put(c.getLocalScaling());
+    return true;
+  }
+};
+
+// The casts start from a turned-free pose, which the key then leaves out.
+bool unturned(const btTransform& t) {
+  return t.getBasis() == btMatrix3x3::getIdentity();
+}
+
+uint64_t hash(const ConvexMemo::Key& key) {
+  uint64_t h = 1469598103934665603ull;
+  for (uint32_t w : key)
+    h = (h ^ w) * 1099511628211ull;
+  return h ^ (h >> 29);
+}
+
+// Bullet's broadphase callbacks of btCollisionWorld::rayTest and convexSweepTest, with the same
+// set-up, testing each collider through the memory.
+struct MemoRay final : btBroadphaseRayCallback {
+  MemoRay(ConvexMemo& m, const btVector3& from, const btVector3& to,
+          btCollisionWorld::RayResultCallback& cb)
+      : memo(m), result(cb) {
+    from_trans.setIdentity();
+    from_trans.setOrigin(from);
+    to_trans.setIdentity();
+    to_trans.setOrigin(to);
+    btVector3 dir = to - from;
+    dir.normalize();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0.0;
+    }
+    m_lambda_max = dir.dot(to - from);
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (result.m_closestHitFraction == btScalar(0)) return false;
+    auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (result.needsCollision(object->getBroadphaseHandle())) {
+      memo.ray_single(from_trans, to_trans, *object, result);
+    }
+    return true;
+  }
+  ConvexMemo& memo;
+  btCollisionWorld::RayResultCallback& result;
+  btTransform from_trans, to_trans;
+};
+
+struct MemoSweep final : btBroadphaseRayCallback {
+  MemoSweep(ConvexMemo& m, const btConvexShape& s, const btTransform& f, const btTransform& t,
+            btCollisionWorld::ConvexResultCallback& cb, btScalar allowed)
+      : memo(m), shape(s), from(f), to(t), result(cb), allowed_penetration(allowed) {
+    const btVector3 unnormalized = to.getOrigin() - from.getOrigin();
+    const btVector3 dir = unnormalized.fuzzyZero() ? btVector3(0, 0, 0) : unnormalized.normalized();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0.0;
+    }
+    m_lambda_max = dir.dot(unnormalized);
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (result.m_closestHitFraction == btScalar(0)) return false;
+    auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (result.needsCollision(object->getBroadphaseHandle())) {
+      memo.sweep_single(shape, from, to, *object, result, allowed_penetration);
+    }
+    return true;
+  }
+  ConvexMemo& memo;
+  const btConvexShape& shape;
+  const btTransform& from;
+  const btTransform& to;
+  btCollisionWorld::ConvexResultCallback& result;
+  btScalar allowed_penetration;
+};
+
+}  // namespace
+
+ConvexMemo::ConvexMemo() : entries_(kMinEntries) {}
+
+void ConvexMemo::fit(size_t colliders) {
+  const size_t wanted = std::min(std::bit_ceil(colliders * kEntriesPerCollider), kMaxEntries);
+  if (wanted > entries_.size()) entries_.assign(wanted, Entry{});
+}
+
+ConvexMemo::Entry& ConvexMemo::slot(const Key& key) {
+  return entries_[hash(key) & (entries_.size() - 1)];
+}
+
+void ConvexMemo::ray_test(btCollisionWorld& world, const btVector3& from, const btVector3& to,
+                          btCollisionWorld::RayResultCallback& callback) {
+  MemoRay cb(*this, from, to, callback);
+  world.getBroadphase()->rayTest(from, to, cb);
+}
+
+void ConvexMemo::sweep_test(btCollisionWorld& world, const btConvexShape& shape,
+                            const btTransform& from, const btTransform& to,
+                            btCollisionWorld::ConvexResultCallback& callback,
+                            btScalar allowed_penetration) {
+  // The bounds of the swept shape, turning included, as Bullet works them out.
+  btVector3 lin, ang, lo, hi;
+  btTransformUtil::calculateVelocity(from, to, 1.0f, lin, ang);
+  btTransform r;
+  r.setIdentity();
+  r.setRotation(from.getRotation());
+  shape.calculateTemporalAabb(r, btVector3(0, 0, 0), ang, 1.0f, lo, hi);
+  MemoSweep cb(*this, shape, from, to, callback, allowed_penetration);
+  world.getBroadphase()->rayTest(from.getOrigin(), to.getOrigin(), cb, lo, hi);
+}
+
+void ConvexMemo::ray_single(const btTransform& from, const btTransform& to,
+                            btCollisionObject& object,
+                            btCollisionWorld::RayResultCallback& callback) {
+  const btCollisionShape& target = *object.getCollisionShape();
+  Key key{};
+  KeyWriter w{key};
+  w.put(1u);
+  w.put(callback.m_closestHitFraction);
+  w.put(from.getOrigin());
+  w.put(to.getOrigin());
+  w.put(object.getWorldTransform());
+  if (!w.put_shape(target)) {
+    btCollisionWorld::rayTestSingle(from, to, &object, &target, object.getWorldTransform(),
+                                    callback);
+    return;
+  }
+  Entry& e = slot(key);
+  if (enabled_ && e.used && e.key == key) {
+    ++recalled_;
+  } else {
+    ++computed_;
+    btSphereShape point(0);
+    point.setMargin(0);
+    btConvexCast::CastResult cast;
+    cast.m_fraction = callback.m_closestHitFraction;
+    cast.m_normal.setZero();
+    cast.m_hitPoint.setZero();
+    btVoronoiSimplexSolver simplex;
+    btSubsimplexConvexCast caster(&point, static_cast<const btConvexShape*>(&target), &simplex);
+    e.answer.hit = caster.calcTimeOfImpact(from, to, object.getWorldTransform(),
+                                           object.getWorldTransform(), cast);
+    e.answer.fraction = cast.m_fraction;
+    e.answer.normal = cast.m_normal;
+    e.key = key;
+    e.used = true;
+  }
+  const Answer a = e.answer;  // the callback may cast again and reuse the slot
+  if (!a.hit || a.normal.length2() <= btScalar(0.0001)) return;
+  if (!(a.fraction < callback.m_closestHitFraction)) return;
+  btCollisionWorld::LocalRayResult r(&object, nullptr, a.normal.normalized(), a.fraction);
+  callback.addSingleResult(r, true);
+}
+
+void ConvexMemo::sweep_single(const btConvexShape& shape, const btTransform& from,
+                              const btTransform& to, btCollisionObject& object,
+                              btCollisionWorld::ConvexResultCallback& callback,
+                              btScalar allowed_penetration) {
+  const btCollisionShape& target = *object.getCollisionShape();
+  Key key{};
+  KeyWriter w{key};
+  w.put(2u);
+  w.put(callback.m_closestHitFraction);
+  w.put(allowed_penetration);
+  w.put(from.getOrigin());
+  w.put(to.getOrigin());
+  w.put(object.getWorldTransform());
+  if (!unturned(from) || !unturned(to) || !w.put_shape(shape) || !w.put_shape(target)) {
+    btCollisionWorld::objectQuerySingle(&shape, from, to, &object, &target,
+                                        object.getWorldTransform(), callback, allowed_penetration);
+    return;
+  }
+  Entry& e = slot(key);
+  if (enabled_ && e.used && e.key == key) {
+    ++recalled_;
+  } else {
+    ++computed_;
+    btConvexCast::CastResult cast;
+    cast.m_allowedPenetration = allowed_penetration;
+    cast.m_fraction = callback.m_closestHitFraction;
+    cast.m_normal.setZero();
+    cast.m_hitPoint.setZero();
+    btVoronoiSimplexSolver simplex;
+    btGjkEpaPenetrationDepthSolver epa;
+    btContinuousConvexCollision caster(&shape, static_cast<const btConvexShape*>(&target), &simplex,
+                                       &epa);
+    e.answer.hit = caster.calcTimeOfImpact(from, to, object.getWorldTransform(),
+                                           object.getWorldTransform(), cast);
+    e.answer.fraction = cast.m_fraction;
+    e.answer.normal = cast.m_normal;
+    e.answer.point = cast.m_hitPoint;
+    e.key = key;
+    e.used = true;
+  }
+  const Answer a = e.answer;
+  if (!a.hit || a.normal.length2() <= btScalar(0.0001)) return;
+  if (!(a.fraction < callback.m_closestHitFraction)) return;
+  btCollisionWorld::LocalConvexResult r(&object, nullptr, a.normal.normalized(), a.point,
+                                        a.fraction);
+  callback.addSingleResult(r, true);
+}
+
+}  // namespace fr

@@ -1,0 +1,68 @@
+// The collision world's ray and sweep tests, made as Bullet makes them (the same broadphase walk,
+// the same casts against each collider, the same results handed to the same callbacks), with the
+// cast against a box, sphere or capsule remembered. That cast is a pure function of the ray or
+// the swept shape, the collider's shape and placement and the nearest hit so far; characters
+// standing still ask the very same ones frame after frame, and a remembered answer is the answer
+// Bullet gives, bit for bit.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include <btBulletCollisionCommon.h>
+
+namespace fr {
+
+class ConvexMemo {
+ public:
+  ConvexMemo();
+  // Grows the memory (forgetting what it held) to suit a world of that many colliders.
+  void fit(size_t colliders);
+
+  // btCollisionWorld::rayTest and convexSweepTest, through the memory.
+  void ray_test(btCollisionWorld& world, const btVector3& from, const btVector3& to,
+                btCollisionWorld::RayResultCallback& callback);
+  void sweep_test(btCollisionWorld& world, const btConvexShape& shape, const btTransform& from,
+                  const btTransform& to, btCollisionWorld::ConvexResultCallback& callback,
+                  btScalar allowed_penetration);
+
+  // The convex branch of Bullet's test of one collider, remembered when its shape is a box,
+  // sphere or capsule; others take Bullet's own path.
+  void ray_single(const btTransform& from, const btTransform& to, btCollisionObject& object,
+                  btCollisionWorld::RayResultCallback& callback);
+  void sweep_single(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                    btCollisionObject& object, btCollisionWorld::ConvexResultCallback& callback,
+                    btScalar allowed_penetration);
+
+  // Off: every cast is computed (for comparisons).
+  void set_enabled(bool on) { enabled_ = on; }
+  uint64_t recalled() const { return recalled_; }
+  uint64_t computed() const { return computed_; }
+
+  // Everything a cast's answer depends on, as the bits of its floats.
+  static constexpr int kKeyWords = 40;
+  using Key = std::array<uint32_t, kKeyWords>;
+
+ private:
+  struct Answer {
+    bool hit = false;
+    btScalar fraction = 0;
+    btVector3 normal{0, 0, 0};
+    btVector3 point{0, 0, 0};
+  };
+  struct Entry {
+    Key key{};
+    bool used = false;
+    Answer answer;
+  };
+
+  Entry& slot(const Key& key);
+
+  std::vector<Entry> entries_;
+  bool enabled_ = true;
+  uint64_t recalled_ = 0;
+  uint64_t computed_ = 0;
+};
+
+}  // namespace fr

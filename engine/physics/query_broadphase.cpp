@@ -1,0 +1,149 @@
+#include "engine/physics/query_broadphase.h"
+
+#include <LinearMath/btAabbUtil2.h>
+
+namespace fr {
+namespace {
+
+// A query's bounds grow by this before they are looked up, so that the rounding of the tree
+// walk's ray test can never pass a leaf just outside a region.
+constexpr btScalar kSlack = 0.01f;
+
+btDbvtVolume grown(const btVector3& lo, const btVector3& hi, btScalar by) {
+  const btVector3 d(by, by, by);
+  return btDbvtVolume::FromMM(lo - d, hi + d);
+}
+
+}  // namespace
+
+btBroadphaseProxy* QueryBroadphase::createProxy(const btVector3& aabb_min,
+                                                const btVector3& aabb_max, int shape_type,
+                                                void* user, int group, int mask,
+                                                btDispatcher* dispatcher) {
+  ++tree_version_;
+  return btDbvtBroadphase::createProxy(aabb_min, aabb_max, shape_type, user, group, mask,
+                                       dispatcher);
+}
+
+void QueryBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  ++tree_version_;
+  btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+}
+
+void QueryBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabb_min,
+                              const btVector3& aabb_max, btDispatcher* dispatcher) {
+  // The tree changes when the leaf leaves the fixed tree or outgrows its slack; a move within
+  // the slack only updates the proxy's own bounds, which no query reads.
+  const bool was_fixed = static_cast<btDbvtProxy*>(proxy)->stage == STAGECOUNT;
+  const auto updates = m_updates_done;
+  btDbvtBroadphase::setAabb(proxy, aabb_min, aabb_max, dispatcher);
+  if (was_fixed || m_updates_done != updates) ++tree_version_;
+}
+
+void QueryBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+  ++tree_version_;  // rebalances both trees and moves resting leaves to the fixed one
+  btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
+}
+
+void QueryBroadphase::resetPool(btDispatcher* dispatcher) {
+  ++tree_version_;
+  btDbvtBroadphase::resetPool(dispatcher);
+}
+
+void QueryBroadphase::rayTest(const btVector3& from, const btVector3& to,
+                              btBroadphaseRayCallback& callback, const btVector3& aabb_min,
+                              const btVector3& aabb_max) {
+  btVector3 lo = from, hi = from;
+  lo.setMin(to);
+  hi.setMax(to);
+  const Region* region = region_for(grown(lo + aabb_min, hi + aabb_max, kSlack));
+  if (!region) {
+    btDbvtBroadphase::rayTest(from, to, callback, aabb_min, aabb_max);
+    return;
+  }
+  ++region_queries_;
+  busy_ = true;
+  btVector3 bounds[2];
+  for (const btDbvtNode* leaf : region->leaves) {
+    // The tree walk's test of a node, here of the leaf alone.
+    bounds[0] = leaf->volume.Mins() - aabb_max;
+    bounds[1] = leaf->volume.Maxs() - aabb_min;
+    btScalar tmin = 1;
+    if (btRayAabb2(from, callback.m_rayDirectionInverse, callback.m_signs, bounds, tmin, 0,
+                   callback.m_lambda_max)) {
+      callback.process(static_cast<btBroadphaseProxy*>(leaf->data));
+    }
+  }
+  busy_ = false;
+}
+
+void QueryBroadphase::aabbTest(const btVector3& aabb_min, const btVector3& aabb_max,
+                               btBroadphaseAabbCallback& callback) {
+  const btDbvtVolume query = btDbvtVolume::FromMM(aabb_min, aabb_max);
+  const Region* region = region_for(query);
+  if (!region) {
+    btDbvtBroadphase::aabbTest(aabb_min, aabb_max, callback);
+    return;
+  }
+  ++region_queries_;
+  busy_ = true;
+  for (const btDbvtNode* leaf : region->leaves) {
+    if (Intersect(leaf->volume, query)) {
+      callback.process(static_cast<btBroadphaseProxy*>(leaf->data));
+    }
+  }
+  busy_ = false;
+}
+
+const QueryBroadphase::Region* QueryBroadphase::region_for(const btDbvtVolume& query) {
+  // A callback that queries again while a region is being read walks the trees.
+  if (busy_ || !regions_on_) return nullptr;
+  const btVector3 size = query.Maxs() - query.Mins();
+  if (!(size.x() <= kMaxQuerySize && size.y() <= kMaxQuerySize && size.z() <= kMaxQuerySize)) {
+    return nullptr;
+  }
+  // Else the region used longest ago, or one the trees have changed under, gathers anew.
+  Region* oldest = nullptr;
+  uint64_t oldest_use = 0;
+  for (Region& r : regions_) {
+    const bool current = r.tree_version == tree_version_;
+    if (current && r.bounds.Contain(query)) {
+      r.last_use = ++uses_;
+      return &r;
+    }
+    const uint64_t use = current ? r.last_use : 0;
+    if (!oldest || use < oldest_use) {
+      oldest = &r;
+      oldest_use = use;
+    }
+  }
+  oldest->bounds = grown(query.Mins(), query.Maxs(), kReach);
+  oldest->tree_version = tree_version_;
+  oldest->last_use = ++uses_;
+  gather(*oldest);
+  return oldest;
+}
+
+void QueryBroadphase::gather(Region& region) {
+  ++gathers_;
+  region.leaves.clear();
+  // The same walk as the tree's own: last pushed first, second child before the first.
+  for (const btDbvt& tree : m_sets) {
+    if (!tree.m_root) continue;
+    stack_.clear();
+    stack_.push_back(tree.m_root);
+    while (!stack_.empty()) {
+      const btDbvtNode* node = stack_.back();
+      stack_.pop_back();
+      if (!Intersect(node->volume, region.bounds)) continue;
+      if (node->isinternal()) {
+        stack_.push_back(node->childs[0]);
+        stack_.push_back(node->childs[1]);
+      } else {
+        region.leaves.push_back(node);
+      }
+    }
+  }
+}
+
+}  // namespace fr

@@ -1,0 +1,69 @@
+// Bullet's dynamic-tree broadphase with a memory for queries that stay in one neighbourhood. A
+// character asks a couple of dozen short rays, sweeps and contact tests a frame, all within a few
+// metres of itself; walking the whole tree for each of them is most of their broadphase cost.
+// Here a short query gathers, once, every leaf of both trees that touches a region around it, in
+// the order the tree walk visits leaves, and the next queries inside that region test only those
+// leaves, with the very bounds test the walk applies to a leaf. A leaf that passes it is one the
+// walk would have reached (its ancestors' bounds hold its own), so a query sees the same leaves
+// in the same order as with the full walk: the same hits, bit for bit. Any change of either tree
+// (a leaf moved beyond its slack, added, removed, the step's rebalancing) forgets the regions.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+
+namespace fr {
+
+class QueryBroadphase final : public btDbvtBroadphase {
+ public:
+  // Queries whose bounds are larger than this on any axis walk the trees.
+  static constexpr btScalar kMaxQuerySize = 12;
+  // A gathered region reaches this far beyond the query that gathered it.
+  static constexpr btScalar kReach = 2.5f;
+  static constexpr int kRegions = 4;
+
+  btBroadphaseProxy* createProxy(const btVector3& aabb_min, const btVector3& aabb_max,
+                                 int shape_type, void* user, int group, int mask,
+                                 btDispatcher* dispatcher) override;
+  void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+  void setAabb(btBroadphaseProxy* proxy, const btVector3& aabb_min, const btVector3& aabb_max,
+               btDispatcher* dispatcher) override;
+  void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+  void resetPool(btDispatcher* dispatcher) override;
+
+  void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
+               const btVector3& aabb_min, const btVector3& aabb_max) override;
+  void aabbTest(const btVector3& aabb_min, const btVector3& aabb_max,
+                btBroadphaseAabbCallback& callback) override;
+
+  // Off: every query walks the trees (for comparisons).
+  void set_regions(bool on) { regions_on_ = on; }
+  // How many queries were answered from a gathered region, and how many gathers there were.
+  uint64_t region_queries() const { return region_queries_; }
+  uint64_t gathers() const { return gathers_; }
+
+ private:
+  struct Region {
+    btDbvtVolume bounds;
+    uint64_t tree_version = 0;  // 0: empty
+    uint64_t last_use = 0;
+    std::vector<const btDbvtNode*> leaves;  // in the tree walk's order, first tree first
+  };
+
+  // The region holding the query's bounds, gathering one when none does; null for large queries.
+  const Region* region_for(const btDbvtVolume& query);
+  void gather(Region& region);
+
+  uint64_t tree_version_ = 1;
+  bool busy_ = false;
+  bool regions_on_ = true;  // a query is reading a region
+  uint64_t uses_ = 0;
+  uint64_t region_queries_ = 0;
+  uint64_t gathers_ = 0;
+  Region regions_[kRegions];
+  std::vector<const btDbvtNode*> stack_;
+};
+
+}  // namespace fr

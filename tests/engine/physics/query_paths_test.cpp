@@ -1,0 +1,267 @@
+// The collision world's fast query paths (gathered broadphase regions, remembered convex casts)
+// against Bullet's own walk of the whole tree and its own casts: every collider the callback
+// hears of, in the same order, with the same fractions, normals and points to the bit.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/physics/physics_service.h"
+#include "tests/engine/physics/physics_fixture.h"
+
+namespace fr {
+namespace {
+
+using test::PhysicsWorld;
+
+// A floor, a crate, a box turned about y, a ball, a post, a mesh cube, a mover and a far wall.
+struct Yard : PhysicsWorld {
+  Yard() {
+    floor();
+    box("Crate", Vec3(0, 0.5f, 3));
+    box("Turned", Vec3(3, 0.5f, 0)).transform().set_euler_angles(Vec3(0, 30, 0));
+    object("Ball", Vec3(-3, 0.5f, 0)).add_component<SphereCollider>().set_radius(0.5f);
+    auto& post = object("Post", Vec3(0, 1, -3)).add_component<CapsuleCollider>();
+    post.set_radius(0.3f);
+    post.set_height(2);
+    object("Mesh", Vec3(6, 0.5f, 6)).add_component<MeshCollider>().set_primitive("cube");
+    mover(Vec3(-3, 0, -3), 0.3f, 1.8f);
+    box("FarWall", Vec3(0, 1, 30), Vec3(10, 2, 1));
+    step();
+  }
+  PhysicsService& service() { return static_cast<PhysicsService&>(physics()); }
+};
+
+uint32_t bits(btScalar f) {
+  return std::bit_cast<uint32_t>(f);
+}
+
+// One call of a result callback, as bits.
+struct Heard {
+  const btCollisionObject* object;
+  uint32_t fraction, nx, ny, nz, px, py, pz;
+  bool operator==(const Heard&) const = default;
+};
+
+void PrintTo(const Heard& h, std::ostream* os) {
+  *os << h.object << " at " << std::bit_cast<float>(h.fraction);
+}
+
+Heard heard(const btCollisionObject* o, btScalar fraction, const btVector3& n, const btVector3& p) {
+  return {o,           bits(fraction), bits(n.x()), bits(n.y()),
+          bits(n.z()), bits(p.x()),    bits(p.y()), bits(p.z())};
+}
+
+// The colliders a query asks about, in order: the broadphase's part.
+struct Asked {
+  mutable std::vector<const void*> log;
+  bool ask(const btBroadphaseProxy* p) const {
+    log.push_back(p->m_clientObject);
+    return true;
+  }
+};
+
+// Hears every result; nearest keeps only nearer ones coming, as the game's queries do.
+struct RayLog final : btCollisionWorld::RayResultCallback, Asked {
+  explicit RayLog(bool n) : nearest(n) {}
+  bool needsCollision(btBroadphaseProxy* p) const override { return ask(p); }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool in_world) override {
+    log.push_back(heard(r.m_collisionObject, r.m_hitFraction, r.m_hitNormalLocal,
+                        btVector3(in_world ? 1 : 0, 0, 0)));
+    if (nearest) m_closestHitFraction = r.m_hitFraction;
+    return m_closestHitFraction;
+  }
+  bool nearest;
+  std::vector<Heard> log;
+};
+
+struct SweepLog final : btCollisionWorld::ConvexResultCallback, Asked {
+  explicit SweepLog(bool n) : nearest(n) {}
+  bool needsCollision(btBroadphaseProxy* p) const override { return ask(p); }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
+    log.push_back(
+        heard(r.m_hitCollisionObject, r.m_hitFraction, r.m_hitNormalLocal, r.m_hitPointLocal));
+    if (nearest) m_closestHitFraction = r.m_hitFraction;
+    return m_closestHitFraction;
+  }
+  bool nearest;
+  std::vector<Heard> log;
+};
+
+struct ContactLog final : btCollisionWorld::ContactResultCallback, Asked {
+  explicit ContactLog(const btCollisionObject* q) : query(q) {}
+  bool needsCollision(btBroadphaseProxy* p) const override { return ask(p); }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                           const btCollisionObjectWrapper* b, int, int) override {
+    // Whichever side the collider is on, with the contact as Bullet made it.
+    const btCollisionObject* other =
+        a->getCollisionObject() == query ? b->getCollisionObject() : a->getCollisionObject();
+    log.push_back(heard(other, cp.getDistance(), cp.m_normalWorldOnB, cp.m_positionWorldOnB));
+    return 0;
+  }
+  const btCollisionObject* query;
+  std::vector<Heard> log;
+};
+
+struct Segment {
+  const char* label;
+  btVector3 from, to;
+};
+
+const Segment kSegments[] = {
+    {"onto the crate's face", {0, 0.5f, 0}, {0, 0.5f, 6}},
+    {"from inside the crate", {0, 0.5f, 3}, {0, 0.5f, 8}},
+    {"along the crate's top face", {0, 1, 0}, {0, 1, 6}},
+    {"along the crate's top edge", {0.5f, 1, 0}, {0.5f, 1, 6}},
+    {"past everything", {10, 5, 10}, {10, 5, 12}},
+    {"onto the ball", {-3, 0.5f, -2}, {-3, 0.5f, 3}},
+    {"onto the post", {0, 1, -6}, {0, 1, 0}},
+    {"down onto the floor", {1, 3, 1}, {1, -3, 1}},
+    {"onto the turned box", {6, 0.5f, 0.2f}, {0, 0.5f, 0.2f}},
+    {"down onto the mesh", {6, 3, 6}, {6, -1, 6}},
+    {"onto the mover", {-6, 1, -3}, {0, 1, -3}},
+    {"across the yard, longer than a region", {0, 0.5f, -40}, {0, 0.5f, 40}},
+    {"up out of the floor", {2, -0.5f, 2}, {2, 2, 2}},
+    {"aslant through several", {-5, 0.3f, -5}, {5, 0.3f, 5}},
+};
+
+TEST(PhysicsQueryPaths, RaysHearWhatBulletsOwnWalkHears) {
+  Yard w;
+  PhysicsService& s = w.service();
+  for (bool nearest : {true, false}) {
+    for (const Segment& c : kSegments) {
+      SCOPED_TRACE(std::string(c.label) + (nearest ? ", nearest" : ", all"));
+      s.broadphase().set_regions(false);
+      RayLog bullet(nearest);
+      s.bullet_world().rayTest(c.from, c.to, bullet);
+      s.broadphase().set_regions(true);
+      for (int again = 0; again < 2; ++again) {  // computed, then remembered
+        RayLog ours(nearest);
+        s.ray_test(c.from, c.to, ours);
+        EXPECT_EQ(ours.Asked::log, bullet.Asked::log);
+        EXPECT_EQ(ours.log, bullet.log);
+      }
+    }
+  }
+  EXPECT_GT(s.broadphase().region_queries(), 0u);
+  EXPECT_GT(s.memo().recalled(), 0u);
+}
+
+TEST(PhysicsQueryPaths, SweepsHearWhatBulletsOwnWalkHears) {
+  Yard w;
+  PhysicsService& s = w.service();
+  btSphereShape ball(0.2f);
+  btCapsuleShape capsule(0.3f, 1.2f);
+  const btConvexShape* shapes[] = {&ball, &capsule};
+  for (const btConvexShape* shape : shapes) {
+    for (const Segment& c : kSegments) {
+      SCOPED_TRACE(std::string(c.label) + ", " + shape->getName());
+      const btTransform from(btQuaternion::getIdentity(), c.from);
+      const btTransform to(btQuaternion::getIdentity(), c.to);
+      s.broadphase().set_regions(false);
+      SweepLog bullet(true);
+      s.bullet_world().convexSweepTest(shape, from, to, bullet, 0);
+      s.broadphase().set_regions(true);
+      for (int again = 0; again < 2; ++again) {
+        SweepLog ours(true);
+        s.sweep_test(*shape, from, to, ours);
+        EXPECT_EQ(ours.Asked::log, bullet.Asked::log);
+        EXPECT_EQ(ours.log, bullet.log);
+      }
+    }
+  }
+  EXPECT_GT(s.memo().recalled(), 0u);
+}
+
+TEST(PhysicsQueryPaths, ContactTestsHearWhatBulletsOwnWalkHears) {
+  Yard w;
+  PhysicsService& s = w.service();
+  btSphereShape ball(0.6f);
+  btCollisionObject query;
+  query.setCollisionShape(&ball);
+  const btVector3 centres[] = {{0, 0.5f, 2.2f}, {0, 1.2f, 3}, {-3, 0.3f, -3}, {20, 5, 20},
+                               {3, 0.4f, 0.6f}, {6, 1, 6},    {-3, 0.9f, 0}};
+  for (const btVector3& c : centres) {
+    SCOPED_TRACE(c.x() + c.y() + c.z());
+    query.setWorldTransform(btTransform(btQuaternion::getIdentity(), c));
+    s.broadphase().set_regions(false);
+    ContactLog bullet(&query);
+    s.bullet_world().contactTest(&query, bullet);
+    s.broadphase().set_regions(true);
+    ContactLog ours(&query);
+    s.bullet_world().contactTest(&query, ours);
+    EXPECT_EQ(ours.Asked::log, bullet.Asked::log);
+    EXPECT_EQ(ours.log, bullet.log);
+  }
+  EXPECT_GT(s.broadphase().region_queries(), 0u);
+}
+
+// A change of the world between two of the same short ray (answered from a gathered region and
+// the remembered casts): the second sees it.
+struct Change {
+  const char* label;
+  Vec3 origin;
+  void (*apply)(Yard&);
+  const char* before;  // the object hit, nullptr: none
+  float before_distance;
+  const char* after;
+  float after_distance;
+};
+
+TEST(PhysicsQueryPaths, AQueryAfterAChangeSeesTheChange) {
+  const Change changes[] = {
+      {"a far box moved into the path", Vec3(0, 1.5f, 0),
+       [](Yard& w) { w.world.find("FarWall")->transform().set_position(Vec3(0, 1, 5)); }, nullptr,
+       0, "FarWall", 4.5f},
+      {"a box added in the path", Vec3(0, 1.5f, 0),
+       [](Yard& w) { w.object("New", Vec3(0, 1.5f, 2)).add_component<BoxCollider>(); }, nullptr, 0,
+       "New", 1.5f},
+      {"the box in the path moved nearer", Vec3(0, 0.5f, 0),
+       [](Yard& w) { w.world.find("Crate")->transform().set_position(Vec3(0, 0.5f, 2)); }, "Crate",
+       2.5f, "Crate", 1.5f},
+      {"the box in the path grown", Vec3(0, 0.5f, 0),
+       [](Yard& w) { w.world.find("Crate")->get_component<BoxCollider>()->set_size(Vec3(2)); },
+       "Crate", 2.5f, "Crate", 2},
+      {"the ball in the path moved nearer", Vec3(-3, 0.5f, -2),
+       [](Yard& w) { w.world.find("Ball")->transform().set_position(Vec3(-3, 0.5f, -1)); }, "Ball",
+       1.5f, "Ball", 0.5f},
+      {"the ball in the path grown", Vec3(-3, 0.5f, -2),
+       [](Yard& w) { w.world.find("Ball")->get_component<SphereCollider>()->set_radius(1); },
+       "Ball", 1.5f, "Ball", 1},
+      // Through the corner of the post's bounds, past its round top; then into the taller top.
+      {"the post beside the path made taller", Vec3(0.25f, 1.95f, -6),
+       [](Yard& w) { w.world.find("Post")->get_component<CapsuleCollider>()->set_height(2.4f); },
+       nullptr, 0, "Post", 3 - std::sqrt(0.3f * 0.3f - 0.05f * 0.05f - 0.25f * 0.25f)},
+      {"the box in the path disabled", Vec3(0, 0.5f, 0),
+       [](Yard& w) { w.world.find("Crate")->get_component<BoxCollider>()->set_enabled(false); },
+       "Crate", 2.5f, nullptr, 0},
+  };
+  auto expect_hit = [](Yard& w, Vec3 origin, const char* name, float distance) {
+    RaycastHit hit;
+    const bool found = w.physics().raycast(origin, Vec3(0, 0, 1), hit, 8, LayerMask{~0u});
+    ASSERT_EQ(found, name != nullptr);
+    if (!found) return;
+    EXPECT_EQ(hit.object()->name(), name);
+    EXPECT_NEAR(hit.distance, distance, 5e-3f);  // Bullet casts onto round shapes to millimetres
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.label);
+    Yard w;
+    const uint64_t recalled = w.service().memo().recalled();
+    const uint64_t from_regions = w.service().broadphase().region_queries();
+    for (int again = 0; again < 2; ++again)
+      expect_hit(w, c.origin, c.before, c.before_distance);
+    EXPECT_GT(w.service().broadphase().region_queries(), from_regions);
+    if (c.before) {
+      EXPECT_GT(w.service().memo().recalled(), recalled);
+    }
+    c.apply(w);
+    expect_hit(w, c.origin, c.after, c.after_distance);
+  }
+}
+
+}  // namespace
+}  // namespace fr
