@@ -87,6 +87,10 @@ class Transform {
   friend class GameObject;
   friend class World;
   void changed();
+  // Set to the values it held: what follows this transform hears of it as of any move; its
+  // subtree did not move, and hears of it only where something there is followed.
+  void unchanged();
+  void mark_followed_below_ancestors();
   void update_world() const;
 
   GameObject* object_;
@@ -98,6 +102,7 @@ class Transform {
   mutable Mat4 world_{1.0f};
   mutable Quat world_rotation_{1, 0, 0, 0};
   mutable bool world_dirty_ = true;
+  bool followed_below_ = false;  // a descendant's moves are tracked (never cleared)
   uint64_t change_stamp_ = 1;
 };
 
@@ -247,7 +252,10 @@ class GameObject : public Object {
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   // Engine services that mirror transforms (physics) ask to hear of every move.
-  void track_moves() { track_moves_ = true; }
+  void track_moves() {
+    track_moves_ = true;
+    transform_.mark_followed_below_ancestors();
+  }
 
  private:
   friend class Transform;

@@ -1,9 +1,19 @@
 #include <algorithm>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/world.h"
 
 namespace fr {
+namespace {
+
+// Bit for bit: a set to -0 where 0 was is a change.
+template <class T>
+bool same(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
 
 void Transform::changed() {
   // Stamp the whole subtree: every descendant's world placement moved with this one.
@@ -14,25 +24,46 @@ void Transform::changed() {
   for (Transform* c : children_) c->changed();
 }
 
+void Transform::unchanged() {
+  if (followed_below_) {
+    changed();
+    return;
+  }
+  ++change_stamp_;
+  GameObject& o = *object_;
+  if (o.track_moves_ && !o.move_queued_ && o.live_) o.world().object_moved(o);
+}
+
+void Transform::mark_followed_below_ancestors() {
+  for (Transform* a = parent_; a && !a->followed_below_; a = a->parent_)
+    a->followed_below_ = true;
+}
+
 void Transform::set_local_position(Vec3 p) {
+  const bool moved = !same(p, local_position_);
   local_position_ = p;
-  changed();
+  moved ? changed() : unchanged();
 }
 
 void Transform::set_local_rotation(Quat q) {
-  local_rotation_ = glm::normalize(q);
-  changed();
+  q = glm::normalize(q);
+  const bool moved = !same(q, local_rotation_);
+  local_rotation_ = q;
+  moved ? changed() : unchanged();
 }
 
 void Transform::set_local_scale(Vec3 s) {
+  const bool moved = !same(s, local_scale_);
   local_scale_ = s;
-  changed();
+  moved ? changed() : unchanged();
 }
 
 void Transform::set_local_pose(Vec3 p, Quat q) {
+  q = glm::normalize(q);
+  const bool moved = !same(p, local_position_) || !same(q, local_rotation_);
   local_position_ = p;
-  local_rotation_ = glm::normalize(q);
-  changed();
+  local_rotation_ = q;
+  moved ? changed() : unchanged();
 }
 
 void Transform::update_world() const {
@@ -75,24 +106,19 @@ Vec3 Transform::lossy_scale() const {
 }
 
 void Transform::set_position(Vec3 p) {
-  local_position_ = parent_ ? parent_->inverse_transform_point(p) : p;
-  changed();
+  set_local_position(parent_ ? parent_->inverse_transform_point(p) : p);
 }
 
 void Transform::set_rotation(Quat q) {
-  local_rotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
-  changed();
+  set_local_rotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
 }
 
 void Transform::set_pose(Vec3 p, Quat q) {
   if (parent_) {
-    local_position_ = parent_->inverse_transform_point(p);
-    local_rotation_ = glm::normalize(glm::inverse(parent_->rotation()) * q);
+    set_local_pose(parent_->inverse_transform_point(p), glm::inverse(parent_->rotation()) * q);
   } else {
-    local_position_ = p;
-    local_rotation_ = glm::normalize(q);
+    set_local_pose(p, q);
   }
-  changed();
 }
 
 Vec3 Transform::transform_point(Vec3 p) const { return Vec3(local_to_world() * Vec4(p, 1.0f)); }
@@ -159,6 +185,7 @@ void Transform::set_parent(Transform* new_parent, bool keep_world) {
       local_scale_ = ws;
     }
   }
+  if (object_->track_moves_ || followed_below_) mark_followed_below_ancestors();
   changed();
   if (object_->live_) {
     bool parent_active = !parent_ || parent_->object().active_in_hierarchy();

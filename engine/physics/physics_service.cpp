@@ -53,7 +53,8 @@ PhysicsService::~PhysicsService() {
 
 PhysicsService* PhysicsService::of(const Component& c) {
   World& w = c.world();
-  return w.has_physics() ? dynamic_cast<PhysicsService*>(&w.physics()) : nullptr;
+  // The only implementation of Physics: a plain cast, not a search of the class tree.
+  return w.has_physics() ? static_cast<PhysicsService*>(&w.physics()) : nullptr;
 }
 
 // --- records ---------------------------------------------------------------------------------
@@ -320,12 +321,14 @@ void PhysicsService::sync() {
 }
 
 void PhysicsService::sync_object(GameObject& o) {
+  static const TypeInfo& rigidbody = type_of<Rigidbody>();
+  static const TypeInfo& collider = type_of<Collider>();
   for (size_t i = 0; i < o.components().size(); ++i) {
     Component* c = o.components()[i].get();
-    if (auto* rb = dynamic_cast<Rigidbody*>(c)) {
-      if (rb->body_) sync_body(*rb->body_);
-    } else if (auto* col = dynamic_cast<Collider*>(c)) {
-      if (col->body_) sync_collider(*col->body_);
+    if (c->type().is_a(rigidbody, c)) {
+      if (auto* rb = static_cast<Rigidbody*>(c); rb->body_) sync_body(*rb->body_);
+    } else if (c->type().is_a(collider, c)) {
+      if (auto* col = static_cast<Collider*>(c); col->body_) sync_collider(*col->body_);
     }
   }
 }

@@ -99,23 +99,35 @@ const QueryBroadphase::Region* QueryBroadphase::region_for(const btDbvtVolume& q
   // A callback that queries again while a region is being read walks the trees.
   if (busy_ || !regions_on_) return nullptr;
   const btVector3 size = query.Maxs() - query.Mins();
-  if (!(size.x() <= kMaxQuerySize && size.y() <= kMaxQuerySize && size.z() <= kMaxQuerySize)) {
-    return nullptr;
-  }
-  // Else the region used longest ago, or one the trees have changed under, gathers anew.
+  const btScalar longest = size[size.maxAxis()];
+  const btScalar across = size.x() + size.y() + size.z() - longest - size[size.minAxis()];
+  if (!(longest <= kMaxQueryLength && across <= kMaxQueryWidth)) return nullptr;
+  // The smallest region holding the query: a small one near a character rather than a large one
+  // that a wide query left around it.
+  Region* best = nullptr;
+  btScalar best_volume = 0;
   Region* oldest = nullptr;
   uint64_t oldest_use = 0;
   for (Region& r : regions_) {
     const bool current = r.tree_version == tree_version_;
     if (current && r.bounds.Contain(query)) {
-      r.last_use = ++uses_;
-      return &r;
+      const btVector3 extent = r.bounds.Lengths();
+      const btScalar volume = extent.x() * extent.y() * extent.z();
+      if (!best || volume < best_volume) {
+        best = &r;
+        best_volume = volume;
+      }
     }
+    // Else the region used longest ago, or one the trees have changed under, gathers anew.
     const uint64_t use = current ? r.last_use : 0;
     if (!oldest || use < oldest_use) {
       oldest = &r;
       oldest_use = use;
     }
+  }
+  if (best) {
+    best->last_use = ++uses_;
+    return best;
   }
   oldest->bounds = grown(query.Mins(), query.Maxs(), kReach);
   oldest->tree_version = tree_version_;

@@ -35,6 +35,19 @@ void stream(GLuint buffer, size_t& capacity, const void* data, size_t bytes) {
   if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
+// The sun's direction and colour and the ambient light from above and below (defaults when the
+// scene has no sun); programs without some of them ignore those.
+void set_sun(const Program& p, const SunPlan& sun) {
+  const Vec3 to_sun = sun.present ? -sun.direction : Vec3(0, 1, 0);
+  const Vec3 sun_color = sun.present ? sun.color : Vec3(0);
+  const Vec3 ambient = sun.present ? sun.ambient : Vec3(0.5f);
+  const Vec3 ground = sun.present ? sun.ground : Vec3(0.5f);
+  glUniform3fv(p[gl::u_to_sun], 1, glm::value_ptr(to_sun));
+  glUniform3fv(p[gl::u_sun_color], 1, glm::value_ptr(sun_color));
+  glUniform3fv(p[gl::u_ambient], 1, glm::value_ptr(ambient));
+  glUniform3fv(p[gl::u_ground], 1, glm::value_ptr(ground));
+}
+
 void set_blend(BlendMode mode) {
   if (mode == BlendMode::opaque) {
     glDisable(GL_BLEND);
@@ -232,15 +245,7 @@ void GlRenderer::draw_flat(const FramePlan& plan, const ViewPlan& view, bool lin
   flat_.use();
   const Mat4 view_proj = view.projection * view.view;
   glUniformMatrix4fv(flat_[gl::u_view_proj], 1, GL_FALSE, glm::value_ptr(view_proj));
-  const SunPlan& sun = plan.sun;
-  const Vec3 to_sun = sun.present ? -sun.direction : Vec3(0, 1, 0);
-  const Vec3 sun_color = sun.present ? sun.color : Vec3(0);
-  const Vec3 ambient = sun.present ? sun.ambient : Vec3(0.5f);
-  const Vec3 ground = sun.present ? sun.ground : Vec3(0.5f);
-  glUniform3fv(flat_[gl::u_to_sun], 1, glm::value_ptr(to_sun));
-  glUniform3fv(flat_[gl::u_sun_color], 1, glm::value_ptr(sun_color));
-  glUniform3fv(flat_[gl::u_ambient], 1, glm::value_ptr(ambient));
-  glUniform3fv(flat_[gl::u_ground], 1, glm::value_ptr(ground));
+  set_sun(flat_, plan.sun);
   glUniform1i(flat_[gl::u_gamma_out], linear_target ? 0 : 1);
   for (const DrawBatch& b : view.opaque)
     draw_instanced(b);
@@ -283,14 +288,7 @@ void GlRenderer::set_lighting(const Program& p, const FramePlan& plan, const Vie
   glUniformMatrix4fv(p[gl::u_view], 1, GL_FALSE, glm::value_ptr(view.view));
   glUniformMatrix4fv(p[gl::u_proj], 1, GL_FALSE, glm::value_ptr(view.projection));
   const SunPlan& sun = plan.sun;
-  const Vec3 to_sun = sun.present ? -sun.direction : Vec3(0, 1, 0);
-  const Vec3 sun_color = sun.present ? sun.color : Vec3(0);
-  const Vec3 ambient = sun.present ? sun.ambient : Vec3(0.5f);
-  const Vec3 ground = sun.present ? sun.ground : Vec3(0.5f);
-  glUniform3fv(p[gl::u_to_sun], 1, glm::value_ptr(to_sun));
-  glUniform3fv(p[gl::u_sun_color], 1, glm::value_ptr(sun_color));
-  glUniform3fv(p[gl::u_ambient], 1, glm::value_ptr(ambient));
-  glUniform3fv(p[gl::u_ground], 1, glm::value_ptr(ground));
+  set_sun(p, sun);
   glUniform1f(p[gl::u_fog_distance], view.fog_distance);
   glUniform3fv(p[gl::u_horizon], 1, glm::value_ptr(view.horizon));
   glUniform3fv(p[gl::u_zenith], 1, glm::value_ptr(view.zenith));

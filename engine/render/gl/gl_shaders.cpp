@@ -35,10 +35,9 @@ vec3 sky_color(vec3 dir, vec3 to_sun, vec3 sun) {
 }
 )";
 
-}  // namespace
-
-std::string surface_vertex_source() {
-  return version_header() + R"(
+// A mesh vertex and its instance: the model matrix's rows, the normal matrix's columns (their
+// fourth values the instance's colour in flat-coloured views).
+const char* const kMeshInputs = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
@@ -46,9 +45,20 @@ layout(location = 3) in vec4 a_color;
 layout(location = 4) in vec4 i_row0;
 layout(location = 5) in vec4 i_row1;
 layout(location = 6) in vec4 i_row2;
-layout(location = 7) in vec3 i_n0;
-layout(location = 8) in vec3 i_n1;
-layout(location = 9) in vec3 i_n2;
+layout(location = 7) in vec4 i_n0;
+layout(location = 8) in vec4 i_n1;
+layout(location = 9) in vec4 i_n2;
+vec3 world_position() {
+  vec4 p = vec4(a_position, 1.0);
+  return vec3(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p));
+}
+vec3 world_normal() { return mat3(i_n0.xyz, i_n1.xyz, i_n2.xyz) * a_normal; }
+)";
+
+}  // namespace
+
+std::string surface_vertex_source() {
+  return version_header() + kMeshInputs + R"(
 uniform mat4 u_view_proj;
 uniform vec4 u_tex_st;
 out vec3 v_world;
@@ -60,7 +70,6 @@ out vec3 v_local;
 out vec3 v_local_normal;
 out vec3 v_size;
 void main() {
-  vec4 p = vec4(a_position, 1.0);
   // The mesh's own space measured in metres from its lower corner: tiled textures keep the same
   // size on boxes of any size and stay put on moving ones.
   vec3 scale = vec3(length(vec3(i_row0.x, i_row1.x, i_row2.x)),
@@ -69,8 +78,8 @@ void main() {
   v_local = (a_position + 0.5) * scale;
   v_size = scale;
   v_local_normal = a_normal;
-  v_world = vec3(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p));
-  v_normal = mat3(i_n0, i_n1, i_n2) * a_normal;
+  v_world = world_position();
+  v_normal = world_normal();
   v_uv = a_uv * u_tex_st.xy + u_tex_st.zw;
   v_mesh_uv = a_uv;
   v_color = vec4(pow(a_color.rgb, vec3(2.2)), a_color.a);  // tints are sRGB; light is linear
@@ -244,24 +253,14 @@ void main() {
 }
 
 std::string flat_vertex_source() {
-  return version_header() + R"(
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec3 a_normal;
-layout(location = 3) in vec4 a_color;
-layout(location = 4) in vec4 i_row0;
-layout(location = 5) in vec4 i_row1;
-layout(location = 6) in vec4 i_row2;
-layout(location = 7) in vec4 i_n0;
-layout(location = 8) in vec4 i_n1;
-layout(location = 9) in vec4 i_n2;
+  return version_header() + kMeshInputs + R"(
 uniform mat4 u_view_proj;
 out vec3 v_normal;
 out vec3 v_color;
 void main() {
-  vec4 p = vec4(a_position, 1.0);
-  v_normal = mat3(i_n0.xyz, i_n1.xyz, i_n2.xyz) * a_normal;
+  v_normal = world_normal();
   v_color = vec3(i_n0.w, i_n1.w, i_n2.w) * pow(a_color.rgb, vec3(2.2));
-  gl_Position = u_view_proj * vec4(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p), 1.0);
+  gl_Position = u_view_proj * vec4(world_position(), 1.0);
 }
 )";
 }
@@ -291,16 +290,9 @@ void main() {
 }
 
 std::string depth_vertex_source() {
-  return version_header() + R"(
-layout(location = 0) in vec3 a_position;
-layout(location = 4) in vec4 i_row0;
-layout(location = 5) in vec4 i_row1;
-layout(location = 6) in vec4 i_row2;
+  return version_header() + kMeshInputs + R"(
 uniform mat4 u_view_proj;
-void main() {
-  vec4 p = vec4(a_position, 1.0);
-  gl_Position = u_view_proj * vec4(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p), 1.0);
-}
+void main() { gl_Position = u_view_proj * vec4(world_position(), 1.0); }
 )";
 }
 

@@ -169,6 +169,68 @@ TEST(Transform, MovesOfTrackedObjectsAreReported) {
   EXPECT_TRUE(moved.empty());
 }
 
+// Every setter, changing one number of the root's placement: the subtree below moves with it.
+// Setting what the root already holds moves nothing, yet whoever follows the root or anything
+// below it (physics) hears of the set exactly as of a move.
+TEST(Transform, SetsMoveTheSubtreeAndSetsToTheSameValueAreStillReported) {
+  struct Set {
+    const char* label;
+    void (*apply)(Transform&);
+  };
+  const Set sets[] = {
+      {"position z", [](Transform& t) { t.set_position(t.position() + Vec3(0, 0, 1)); }},
+      {"local position x", [](Transform& t) { t.set_local_position(Vec3(1, 0, 0)); }},
+      {"rotation", [](Transform& t) { t.set_rotation(euler(0, 0, 30)); }},
+      {"local rotation", [](Transform& t) { t.set_local_rotation(euler(0, 40, 0)); }},
+      {"local scale z", [](Transform& t) { t.set_local_scale(Vec3(1, 1, 2)); }},
+      {"pose", [](Transform& t) { t.set_pose(Vec3(0, 3, 0), euler(10, 0, 0)); }},
+      {"local pose", [](Transform& t) { t.set_local_pose(Vec3(0, 0, -2), Quat(1, 0, 0, 0)); }},
+  };
+  for (const Set& set : sets) {
+    SCOPED_TRACE(set.label);
+    test::TestWorld w;
+    GameObject& root = w->create_object("root");
+    GameObject& mid = w->create_object("mid", &root.transform());
+    mid.transform().set_local_position(Vec3(0, 0, 1));
+    GameObject& leaf = w->create_object("leaf", &mid.transform());
+    leaf.transform().set_local_position(Vec3(0, 1, 0));
+    const Vec3 before = leaf.transform().position();
+    set.apply(root.transform());
+    EXPECT_NE(leaf.transform().position(), before);
+  }
+
+  test::TestWorld w;
+  GameObject& root = w->create_object("root");
+  GameObject& other = w->create_object("other");
+  GameObject& leaf = w->create_object("leaf", &root.transform());
+  GameObject& loose = w->create_object("loose");
+  root.track_moves();
+  leaf.track_moves();
+  loose.track_moves();
+  other.transform().set_position(Vec3(1, 2, 3));
+  std::vector<Ref<GameObject>> moved;
+  w->take_moved(moved);
+  auto reported = [&](std::vector<const GameObject*> expected) {
+    w->take_moved(moved);
+    std::vector<const GameObject*> got;
+    for (const Ref<GameObject>& m : moved)
+      got.push_back(m.get());
+    EXPECT_EQ(got, expected);
+  };
+  const uint64_t root_stamp = root.transform().change_stamp();
+  const uint64_t other_stamp = other.transform().change_stamp();
+  root.transform().set_position(root.transform().position());
+  other.transform().set_pose(other.transform().position(), other.transform().rotation());
+  EXPECT_GT(root.transform().change_stamp(), root_stamp);
+  EXPECT_GT(other.transform().change_stamp(), other_stamp);
+  reported({&root, &leaf});
+  // A followed object taken under a new parent: that parent's sets reach it too.
+  loose.transform().set_parent(&other.transform());
+  reported({&loose});
+  other.transform().set_local_scale(other.transform().local_scale());
+  reported({&loose});
+}
+
 }  // namespace
 }  // namespace fr
 

@@ -123,7 +123,9 @@ const Segment kSegments[] = {
     {"onto the turned box", {6, 0.5f, 0.2f}, {0, 0.5f, 0.2f}},
     {"down onto the mesh", {6, 3, 6}, {6, -1, 6}},
     {"onto the mover", {-6, 1, -3}, {0, 1, -3}},
-    {"across the yard, longer than a region", {0, 0.5f, -40}, {0, 0.5f, 40}},
+    {"along the yard: a long thin region", {0, 0.5f, -40}, {0, 0.5f, 40}},
+    {"a long drop: a tall thin region", {1, 100, 1}, {1, -50, 1}},
+    {"across the yard aslant, wider than a region", {-20, 0.5f, -20}, {20, 0.5f, 20}},
     {"up out of the floor", {2, -0.5f, 2}, {2, 2, 2}},
     {"aslant through several", {-5, 0.3f, -5}, {5, 0.3f, 5}},
 };

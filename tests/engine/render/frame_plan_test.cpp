@@ -47,6 +47,27 @@ class Planning : public ::testing::Test {
     return r;
   }
 
+  // A camera looking straight down onto the street, drawing into the texture "minimap".
+  Camera& add_minimap(float half_height) {
+    GameObject& map = w->create_object("Minimap");
+    map.transform().set_position({0, 50, 0});
+    map.transform().set_euler_angles({90, 0, 0});
+    Camera& minimap = map.add_component<Camera>();
+    minimap.target_texture = "minimap";
+    minimap.orthographic = true;
+    minimap.orthographic_size = half_height;
+    return minimap;
+  }
+
+  ParticleSystem& add_smoke_burst(int particles) {
+    ParticleSystem& p = w->create_object("smoke").add_component<ParticleSystem>();
+    p.clear();
+    p.burst = particles;
+    p.rate = 0;
+    p.play();
+    return p;
+  }
+
   const ViewPlan& screen_view() {
     const FramePlan& p = w.plan();
     EXPECT_TRUE(p.has_screen_view());
@@ -170,14 +191,7 @@ TEST_F(Planning, ShadowCascadesCoverTheViewUpToTheShadowDistanceFinestFirst) {
 TEST_F(Planning, TheMainCameraDrawsTheScreenAndATargetCameraItsTexture) {
   GameObject& other = w->create_object("Other");
   other.add_component<Camera>().depth = 5;  // not tagged: not the main camera
-  GameObject& map = w->create_object("Minimap");
-  map.transform().set_position({0, 50, 0});
-  map.transform().set_euler_angles({90, 0, 0});
-  Camera& minimap = map.add_component<Camera>();
-  minimap.target_texture = "minimap";
-  minimap.target_texture_size = {256, 128};
-  minimap.orthographic = true;
-  minimap.orthographic_size = 20;
+  add_minimap(20).target_texture_size = {256, 128};
   w.step();
   const FramePlan& p = w.plan();
   ASSERT_EQ(p.view_count, 2u);
@@ -198,19 +212,8 @@ TEST_F(Planning, AFlatColouredViewBatchesByMeshAloneWithEachMaterialsColourPerIn
   Material glass{"standard"};
   glass.set_float("_Transparency", 50);
   add("window", "box", {0, 0.5f, 0}).set_shared_material(&glass);
-  GameObject& smoke = w->create_object("smoke");
-  ParticleSystem& particles = smoke.add_component<ParticleSystem>();
-  particles.clear();
-  particles.burst = 4;
-  particles.rate = 0;
-  particles.play();
-  GameObject& map = w->create_object("Minimap");
-  map.transform().set_position({0, 50, 0});
-  map.transform().set_euler_angles({90, 0, 0});
-  Camera& minimap = map.add_component<Camera>();
-  minimap.target_texture = "minimap";
-  minimap.orthographic = true;
-  minimap.orthographic_size = 30;
+  add_smoke_burst(4);
+  Camera& minimap = add_minimap(30);
   minimap.flat_colors = true;
   w.step();
   const FramePlan& p = w.plan();
@@ -257,12 +260,7 @@ TEST_F(Planning, BloomFollowsTheCamerasEffectAndTheQualitySwitch) {
 }
 
 TEST_F(Planning, ParticlesAreOneBatchPerEffect) {
-  GameObject& o = w->create_object("smoke");
-  ParticleSystem& p = o.add_component<ParticleSystem>();
-  p.clear();
-  p.burst = 12;
-  p.rate = 0;
-  p.play();
+  add_smoke_burst(12);
   w.step();
   ASSERT_EQ(screen_view().particles.size(), 1u);
   EXPECT_EQ(screen_view().particles[0].count, 12u);
