@@ -172,7 +172,8 @@ float sunlit(vec3 n) {
 }
 
 // Mesh coordinates, or with a tile size the face's own metres: each face is mapped along the two
-// axes across it. Facades keep their windows on the walls: tops and bottoms take the plain corner.
+// axes across it. Facades keep their windows on the walls: tops and bottoms take the plain corner
+// (and tops are drawn as roofs).
 vec2 surface_uv() {
   if (u_tile <= 0.0) return v_uv;
   vec3 a = abs(v_local_normal);
@@ -207,6 +208,12 @@ void main() {
     vec4 tex = texture(u_main_tex, surface_uv());
     base *= vec4(to_linear(tex.rgb), tex.a);
     height = dot(tex.rgb, vec3(0.3, 0.59, 0.11)) * u_bump;
+  }
+  if (u_facade > 0.5 && v_local_normal.y > 0.5) {
+    // A building's flat roof: dark roofing felt in patches, a pale coping along its edge.
+    float patches = value_noise(v_local.xz * 0.7) * 0.6 + value_noise(v_local.xz * 4.0) * 0.4;
+    float rim = min(min(v_local.x, v_size.x - v_local.x), min(v_local.z, v_size.z - v_local.z));
+    base.rgb = rim < 0.3 ? vec3(0.42, 0.4, 0.37) : vec3(0.1, 0.1, 0.11) * (0.75 + 0.5 * patches);
   }
   if (u_edge_mark > 0.0) {
     // A painted band along the top edges of a box the player can climb: down the sides and

@@ -9,6 +9,9 @@
 
 namespace fr::test {
 
+// A frame time exact in binary, so cross-fades end on known frames.
+inline constexpr float kStep = 0.125f;
+
 struct AnimationWorld : TestWorld {
   Animation& animation() { return world->animation(); }
 

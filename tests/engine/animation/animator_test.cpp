@@ -12,7 +12,7 @@
 namespace fr {
 namespace {
 
-constexpr float kStep = 0.125f;  // exact in binary, so cross-fades end on known frames
+using test::kStep;
 
 // A: 1 s, B: 2 s, C: 4 s, all looping with a pose.
 const char* kThreeStates = R"({

@@ -11,7 +11,7 @@
 namespace fr {
 namespace {
 
-constexpr float kDt = 1.0f / 60;
+using test::kDt;
 
 enum class Kind { bool_parameter, float_parameter, int_parameter, state, tag, target };
 

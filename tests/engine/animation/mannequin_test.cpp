@@ -11,7 +11,7 @@
 namespace fr {
 namespace {
 
-constexpr float kStep = 0.125f;
+using test::kStep;
 
 class MannequinTest : public ::testing::Test {
  protected:

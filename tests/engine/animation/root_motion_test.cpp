@@ -10,7 +10,7 @@
 namespace fr {
 namespace {
 
-constexpr float kStep = 0.125f;
+using test::kStep;
 
 // Layer 0 walks 2 m per 1 s cycle; layer 1 rests in "Null" or plays one of its states.
 const char* kWalker = R"({

@@ -11,10 +11,10 @@ namespace {
 std::vector<std::string>* g_calls = nullptr;
 
 // Writes every entry point it gets into the shared call list.
-class Probe : public Behaviour {
+class CallRecorder : public Behaviour {
  public:
   std::string label = "p";
-  static void declare(Fields<Probe>& f) { f.field("label", &Probe::label); }
+  static void declare(Fields<CallRecorder>& f) { f.field("label", &CallRecorder::label); }
   void awake() override { note("awake"); }
   void on_enable() override { note("enable"); }
   void start() override { note("start"); }
@@ -38,7 +38,7 @@ class Calls : public ::testing::Test {
 TEST_F(Calls, AFrameCallsEachEntryPointInOrder) {
   test::TestWorld w;
   GameObject& o = w->create_object("o");
-  o.add_component<Probe>();
+  o.add_component<CallRecorder>();
   EXPECT_EQ(calls, (std::vector<std::string>{"p.awake", "p.enable"}));
   calls.clear();
   w.step(1, 0.02f);  // one physics step per 0.02 s frame
@@ -51,7 +51,7 @@ TEST_F(Calls, AFrameCallsEachEntryPointInOrder) {
 
 TEST_F(Calls, PhysicsStepsFollowTheAccumulatedFrameTime) {
   test::TestWorld w;
-  w->create_object("o").add_component<Probe>();
+  w->create_object("o").add_component<CallRecorder>();
   w.step(6);  // 0.1 s at 60 frames per second: five 0.02 s steps
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "p.fixed"), 5);
   calls.clear();
@@ -66,7 +66,7 @@ TEST_F(Calls, InactiveObjectsWakeWhenFirstActivated) {
   GameObject& parent = w->create_object("parent");
   parent.set_active(false);
   GameObject& child = w->create_object("child", &parent.transform());
-  child.add_component<Probe>();
+  child.add_component<CallRecorder>();
   w.step();
   EXPECT_TRUE(calls.empty());
   parent.set_active(true);
@@ -85,7 +85,7 @@ TEST(World, HandlesGoNullWhenTheTargetIsDestroyed) {
   GameObject& o = w->create_object("o");
   GameObject& child = w->create_object("child", &o.transform());
   Ref<GameObject> ref(&o), child_ref(&child);
-  Ref<Probe> probe(&child.add_component<Probe>());
+  Ref<CallRecorder> probe(&child.add_component<CallRecorder>());
   ASSERT_TRUE(ref && child_ref && probe);
   w->destroy(o);
   EXPECT_FALSE(ref);
@@ -117,7 +117,7 @@ TEST(World, FindsByNameTagPathAndComponentAmongActiveObjects) {
   GameObject& a = w->create_object("A");
   a.set_tag("Player");
   GameObject& b = w->create_object("B", &a.transform());
-  b.add_component<Probe>();
+  b.add_component<CallRecorder>();
   GameObject& hidden = w->create_object("Hidden");
   hidden.set_active(false);
   EXPECT_EQ(w->find("B"), &b);
@@ -126,9 +126,9 @@ TEST(World, FindsByNameTagPathAndComponentAmongActiveObjects) {
   EXPECT_EQ(w->find_path("/A/B"), &b);
   EXPECT_EQ(w->find_path("Hidden"), &hidden);
   EXPECT_EQ(w->find_with_tag("Player"), &a);
-  EXPECT_EQ(w->find_component<Probe>(), b.get_component<Probe>());
-  EXPECT_EQ(a.get_component_in_children<Probe>(), b.get_component<Probe>());
-  EXPECT_EQ(b.get_component_in_parent<Probe>(), b.get_component<Probe>());
+  EXPECT_EQ(w->find_component<CallRecorder>(), b.get_component<CallRecorder>());
+  EXPECT_EQ(a.get_component_in_children<CallRecorder>(), b.get_component<CallRecorder>());
+  EXPECT_EQ(b.get_component_in_parent<CallRecorder>(), b.get_component<CallRecorder>());
   EXPECT_EQ(b.path(), "A/B");
 }
 

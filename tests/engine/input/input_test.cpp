@@ -7,7 +7,7 @@
 namespace fr {
 namespace {
 
-constexpr float kDt = 0.1f;
+constexpr float kInputDt = 0.1f;
 
 // One frame's feeding and what the button must read afterwards.
 struct Step {
@@ -75,7 +75,7 @@ TEST(Input, PressHoldReleaseTiming) {
     Input in = make_input();
     int frame = 0;
     for (const Step& s : kPressTable) {
-      in.begin_frame(kDt);
+      in.begin_frame(kInputDt);
       const std::string feed = s.feed;
       if (feed == "press") f.press(in);
       if (feed == "hold") f.set(in, true);
@@ -95,22 +95,22 @@ TEST(Input, PressHoldReleaseTiming) {
 
 TEST(Input, ButtonSourcesCombine) {
   Input in = make_input();
-  in.begin_frame(kDt);
+  in.begin_frame(kInputDt);
   in.set_gamepad_button("A", true);
   EXPECT_TRUE(in.button_down("Jump"));
-  in.begin_frame(kDt);
+  in.begin_frame(kInputDt);
   in.set_key("Space", true);  // a second source while held: no new down
   in.set_gamepad_button("A", false);
   EXPECT_TRUE(in.button("Jump"));
   EXPECT_FALSE(in.button_down("Jump"));
-  in.begin_frame(kDt);
+  in.begin_frame(kInputDt);
   in.set_key("Space", false);
   EXPECT_TRUE(in.button_up("Jump"));
 }
 
 TEST(Input, UnknownNamesReadNothing) {
   Input in = make_input();
-  in.begin_frame(kDt);
+  in.begin_frame(kInputDt);
   in.set_virtual_axis("Nope", 1);
   in.press_virtual_button("Nope");
   EXPECT_EQ(in.axis("Nope"), 0);
@@ -143,7 +143,7 @@ TEST(Input, RawAxisTakesTheLargestSource) {
   };
   for (const auto& c : cases) {
     Input in = make_input();
-    in.begin_frame(kDt);
+    in.begin_frame(kInputDt);
     in.set_virtual_axis("Horizontal", c.virtual_value);
     if (c.key) in.set_key(c.key, true);
     in.set_gamepad_axis("LeftX", c.pad);
@@ -151,7 +151,7 @@ TEST(Input, RawAxisTakesTheLargestSource) {
         << c.virtual_value << " " << (c.key ? c.key : "-") << " " << c.pad;
   }
   Input in = make_input();
-  in.begin_frame(kDt);
+  in.begin_frame(kInputDt);
   in.set_key("D", true);
   in.set_key("A", true);
   EXPECT_EQ(in.axis_raw("Horizontal"), 0);  // both directions cancel
@@ -173,7 +173,7 @@ TEST(Input, SmoothedAxisFollowsRawAtSensitivity) {
       {-1, -0.6f},  {0, -0.3f},  {0, 0},    {0, 0},
   };
   for (const auto& f : frames) {
-    in.begin_frame(kDt);
+    in.begin_frame(kInputDt);
     in.set_virtual_axis("Horizontal", f.raw);
     EXPECT_NEAR(in.axis("Horizontal"), f.smoothed, 1e-5f) << f.raw;
     EXPECT_NEAR(in.axis("Horizontal"), f.smoothed, 1e-5f) << "reading twice changes nothing";
@@ -184,7 +184,7 @@ TEST(Input, SmoothedAxisFollowsRawAtSensitivity) {
 TEST(Input, ZeroSensitivityFollowsRawAtOnce) {
   Input in;
   in.define_axis("EmoteX", {{}, {}, "", false, 0});
-  in.begin_frame(kDt);
+  in.begin_frame(kInputDt);
   in.set_virtual_axis("EmoteX", -0.4f);
   EXPECT_EQ(in.axis("EmoteX"), -0.4f);
 }
@@ -198,7 +198,7 @@ TEST(Input, EmoteReleasedFlagFollowsKeysGamepadAndStick) {
   x.emote = true;
   in.define_axis("EmoteX", x);
   in.define_axis("Horizontal", {{"D"}, {"A"}, "LeftX", false, 3});
-  in.begin_frame(kDt);
+  in.begin_frame(kInputDt);
   EXPECT_TRUE(in.emote_released());
 
   struct Case {
@@ -222,7 +222,7 @@ TEST(Input, EmoteReleasedFlagFollowsKeysGamepadAndStick) {
   for (const Case& c : cases) {
     c.push(in);
     for (int f = 0; f < 3; ++f) {
-      in.begin_frame(kDt);
+      in.begin_frame(kInputDt);
       EXPECT_FALSE(in.emote_released()) << c.what << " held, frame " << f;
     }
     if (c.moves_axis) {
@@ -232,12 +232,12 @@ TEST(Input, EmoteReleasedFlagFollowsKeysGamepadAndStick) {
     EXPECT_TRUE(in.emote_released()) << c.what << " back at the centre";
     EXPECT_EQ(in.axis("EmoteX"), 0) << c.what << ": the smoothed value does not linger";
     EXPECT_EQ(in.axis_raw("EmoteX"), 0) << c.what;
-    in.begin_frame(kDt);
+    in.begin_frame(kInputDt);
     EXPECT_TRUE(in.emote_released()) << c.what << " stays set";
   }
   // Other axes neither clear the flag nor are held at 0 by it.
   in.set_key("D", true);
-  in.begin_frame(kDt);
+  in.begin_frame(kInputDt);
   EXPECT_TRUE(in.emote_released());
   EXPECT_EQ(in.axis_raw("Horizontal"), 1);
   // A gamepad stick resting just off the centre stays released and reads 0.
@@ -250,13 +250,13 @@ TEST(Input, MouseAxesAreThisFramesMovement) {
   Input in = make_input();
   EXPECT_TRUE(in.has_axis("Mouse X"));
   EXPECT_TRUE(in.has_axis("Mouse Y"));
-  in.begin_frame(kDt);
+  in.begin_frame(kInputDt);
   in.add_mouse_delta({10, -20});
   in.add_mouse_delta({5, 0});
   EXPECT_FLOAT_EQ(in.axis_raw("Mouse X"), 1.5f);
   EXPECT_FLOAT_EQ(in.axis("Mouse X"), 1.5f);
   EXPECT_FLOAT_EQ(in.axis("Mouse Y"), -2.0f);
-  in.begin_frame(kDt);
+  in.begin_frame(kInputDt);
   EXPECT_EQ(in.axis("Mouse X"), 0);
   EXPECT_EQ(in.mouse_delta(), Vec2(0, 0));
   const auto names = in.axis_names();
@@ -281,54 +281,54 @@ TEST(Input, TouchPhasesAndDeltas) {
     EXPECT_EQ(t.delta, e.delta);
   };
   using P = TouchPhase;
-  in.begin_frame(kDt);
+  in.begin_frame(kInputDt);
   in.touch_event(4, P::began, {10, 10});
   check({1, P::began, {10, 10}, {0, 0}}, 0);
-  in.begin_frame(kDt);
+  in.begin_frame(kInputDt);
   check({1, P::stationary, {10, 10}, {0, 0}}, 1);
-  in.begin_frame(kDt);
+  in.begin_frame(kInputDt);
   in.touch_event(4, P::moved, {15, 20});
   in.touch_event(4, P::moved, {20, 20});
   check({1, P::moved, {20, 20}, {10, 10}}, 2);
-  in.begin_frame(kDt);
+  in.begin_frame(kInputDt);
   check({1, P::stationary, {20, 20}, {0, 0}}, 3);
-  in.begin_frame(kDt);
+  in.begin_frame(kInputDt);
   in.touch_event(4, P::ended, {21, 19});
   check({1, P::ended, {21, 19}, {1, -1}}, 4);
-  in.begin_frame(kDt);
+  in.begin_frame(kInputDt);
   check({0, P::ended, {}, {}}, 5);
 
   // A tap within one frame: began in that frame, ended in the next.
-  in.begin_frame(kDt);
+  in.begin_frame(kInputDt);
   in.touch_event(4, P::began, {50, 60});
   in.touch_event(4, P::ended, {50, 60});
   check({1, P::began, {50, 60}, {0, 0}}, 6);
-  in.begin_frame(kDt);
+  in.begin_frame(kInputDt);
   check({1, P::ended, {50, 60}, {0, 0}}, 7);
   // The same id begins again in the frame it ended: the new touch shows up next frame.
   in.touch_event(4, P::began, {5, 5});
   check({1, P::ended, {50, 60}, {0, 0}}, 7);
-  in.begin_frame(kDt);
+  in.begin_frame(kInputDt);
   check({1, P::began, {5, 5}, {0, 0}}, 8);
-  in.begin_frame(kDt);
+  in.begin_frame(kInputDt);
   in.touch_event(4, P::canceled, {5, 5});
   check({1, P::canceled, {5, 5}, {0, 0}}, 9);
-  in.begin_frame(kDt);
+  in.begin_frame(kInputDt);
   check({0, P::ended, {}, {}}, 10);
 }
 
 TEST(Input, SeveralTouchesAndStrayEvents) {
   Input in;
-  in.begin_frame(kDt);
+  in.begin_frame(kInputDt);
   in.touch_event(1, TouchPhase::began, {1, 1});
   in.touch_event(2, TouchPhase::moved, {2, 2});  // missed its begin: begins now
   in.touch_event(3, TouchPhase::ended, {3, 3});  // never seen: ignored
   ASSERT_EQ(in.touch_count(), 2);
   EXPECT_EQ(in.touches()[1].id, 2);
   EXPECT_EQ(in.touches()[1].phase, TouchPhase::began);
-  in.begin_frame(kDt);
+  in.begin_frame(kInputDt);
   in.touch_event(1, TouchPhase::ended, {1, 1});
-  in.begin_frame(kDt);
+  in.begin_frame(kInputDt);
   ASSERT_EQ(in.touch_count(), 1);
   EXPECT_EQ(in.touches()[0].id, 2);
 }

@@ -18,8 +18,8 @@
 namespace fr {
 namespace {
 
-constexpr uint64_t kSeed = 5;
-constexpr int kFrames = 150;
+constexpr uint64_t kReplaySeed = 5;
+constexpr int kReplayFrames = 150;
 
 const std::vector<std::string> kWatches = {
     "Player:transform.position",       "Player:transform.euler",
@@ -39,7 +39,7 @@ Played play(bool mobile, const std::vector<float>& frameTimes, const std::string
             const std::function<void(test::TestWorld&)>& prepare,
             const std::function<void(test::TestWorld&)>& finish = {}) {
   Played p;
-  test::TestWorld w(kSeed);
+  test::TestWorld w(kReplaySeed);
   w->app().mobile = mobile;
   w->scene_loader(*w, "city");
   prepare(w);
@@ -136,7 +136,7 @@ TEST(RecordReplay, EachKindOfSessionReplaysToTheSameTraceAndState) {
   for (const Session& s : kSessions) {
     SCOPED_TRACE(s.what);
     testing_support::TempDir dir;
-    std::vector<float> frameTimes(kFrames, 1.0f / 60);
+    std::vector<float> frameTimes(kReplayFrames, 1.0f / 60);
     if (s.unevenFrames) {
       const float uneven[] = {1.0f / 60, 1.0f / 30, 0.012f, 1.0f / 45, 0.0213f};
       for (size_t i = 0; i < frameTimes.size(); ++i)
@@ -148,7 +148,7 @@ TEST(RecordReplay, EachKindOfSessionReplaysToTheSameTraceAndState) {
         s.mobile, frameTimes, dir.file("live.jsonl"),
         [&](test::TestWorld& w) {
           w.feed_every_frame([&w, &s](Input& in) { s.feed(w->time().frame_count, in); });
-          auto r = std::make_unique<InputRecorder>(*w, kSeed);
+          auto r = std::make_unique<InputRecorder>(*w, kReplaySeed);
           recorder = r.get();
           w->add_service(std::move(r));
         },
@@ -157,7 +157,7 @@ TEST(RecordReplay, EachKindOfSessionReplaysToTheSameTraceAndState) {
 
     const nlohmann::json doc = ScriptedInput::read(recording);
     const RecordedRun run = RecordedRun::parse(doc, recording);
-    EXPECT_EQ(run.seed, kSeed);
+    EXPECT_EQ(run.seed, kReplaySeed);
     EXPECT_EQ(run.mobile, s.mobile);
     EXPECT_EQ(run.skip_intro, true) << "as the test world plays the city";
     ASSERT_EQ(run.frame_times, frameTimes);

@@ -13,7 +13,7 @@ namespace fr {
 namespace {
 
 using nlohmann::json;
-constexpr double kDt = 1.0 / 60;
+constexpr double kScriptDt = 1.0 / 60;
 
 Input make_bindings() {
   Input in;
@@ -29,8 +29,8 @@ template <typename Check>
 void run(ScriptedInput& script, Input& in, int frames, Check check) {
   double time = 0;
   for (int frame = 1; frame <= frames; ++frame) {
-    time += kDt;
-    in.begin_frame(static_cast<float>(kDt));
+    time += kScriptDt;
+    in.begin_frame(static_cast<float>(kScriptDt));
     script.apply(time, static_cast<uint64_t>(frame), in);
     check(frame, time);
   }
@@ -171,7 +171,7 @@ TEST(ScriptedInput, FileErrors) {
 }
 
 // What behaviours see in one frame, for comparing a session with its replay.
-struct Seen {
+struct InputSeen {
   bool jump, jump_down, run;
   float horizontal, horizontal_smoothed, vertical, mouse_x;
   int touches;
@@ -179,10 +179,10 @@ struct Seen {
   bool run_down = false, f_key = false, mouse_down = false;
   Vec2 mouse{0, 0};
   TouchPhase phase = TouchPhase::began;
-  bool operator==(const Seen&) const = default;
+  bool operator==(const InputSeen&) const = default;
 };
 
-Seen seen(const Input& in) {
+InputSeen seen(const Input& in) {
   return {in.button("Jump"),
           in.button_down("Jump"),
           in.button("Run"),
@@ -237,7 +237,7 @@ TEST(InputRecorder, RecordingReplaysTheSameSession) {
     if (frame == 51) live.set_screen_size({800, 600});
   };
   testing_support::TempDir dir;
-  std::vector<Seen> original;
+  std::vector<InputSeen> original;
   std::vector<float> frameTimes;
   {
     test::TestWorld live;
@@ -269,10 +269,10 @@ TEST(InputRecorder, RecordingReplaysTheSameSession) {
   EXPECT_EQ(replay->input().screen_size(), Vec2(800, 600));
   // The session really had presses, taps and movement in it.
   auto any = [&](auto pred) { return std::any_of(original.begin(), original.end(), pred); };
-  EXPECT_TRUE(any([](const Seen& s) { return s.jump_down; }));
-  EXPECT_TRUE(any([](const Seen& s) { return s.run; }));
-  EXPECT_TRUE(any([](const Seen& s) { return s.horizontal_smoothed > 0.5f; }));
-  EXPECT_TRUE(any([](const Seen& s) { return s.touches > 0; }));
+  EXPECT_TRUE(any([](const InputSeen& s) { return s.jump_down; }));
+  EXPECT_TRUE(any([](const InputSeen& s) { return s.run; }));
+  EXPECT_TRUE(any([](const InputSeen& s) { return s.horizontal_smoothed > 0.5f; }));
+  EXPECT_TRUE(any([](const InputSeen& s) { return s.touches > 0; }));
 }
 
 // What the on-screen controls feed follows from the touches and is not recorded.

@@ -91,8 +91,8 @@ struct SweepLog final : btCollisionWorld::ConvexResultCallback, Asked {
   std::vector<Heard> log;
 };
 
-struct ContactLog final : btCollisionWorld::ContactResultCallback, Asked {
-  explicit ContactLog(const btCollisionObject* q) : query(q) {}
+struct ContactHits final : btCollisionWorld::ContactResultCallback, Asked {
+  explicit ContactHits(const btCollisionObject* q) : query(q) {}
   bool needsCollision(btBroadphaseProxy* p) const override { return ask(p); }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                            const btCollisionObjectWrapper* b, int, int) override {
@@ -190,10 +190,10 @@ TEST(PhysicsQueryPaths, ContactTestsHearWhatBulletsOwnWalkHears) {
     SCOPED_TRACE(c.x() + c.y() + c.z());
     query.setWorldTransform(btTransform(btQuaternion::getIdentity(), c));
     s.broadphase().set_regions(false);
-    ContactLog bullet(&query);
+    ContactHits bullet(&query);
     s.bullet_world().contactTest(&query, bullet);
     s.broadphase().set_regions(true);
-    ContactLog ours(&query);
+    ContactHits ours(&query);
     s.bullet_world().contactTest(&query, ours);
     EXPECT_EQ(ours.Asked::log, bullet.Asked::log);
     EXPECT_EQ(ours.log, bullet.log);

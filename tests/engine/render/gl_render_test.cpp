@@ -307,6 +307,31 @@ TEST_F(GlScene, AnEdgeMarkPaintsTheTopRimOfTheBoxAndNotItsMiddle) {
   EXPECT_LT(warmth(marked, middle), 30);
 }
 
+TEST_F(GlScene, AFacadeKeepsItsTextureOnTheWallsAndIsARoofOnTop) {
+  std::vector<uint8_t> px(16 * 16 * 4);
+  for (size_t i = 0; i < px.size(); i += 4) {
+    px[i] = 230;
+    px[i + 1] = px[i + 2] = 40;
+    px[i + 3] = 255;
+  }
+  auto red = Texture::create(1, 1);
+  red->set_pixels(16, 16, px.data());
+  box_material.set_color({1, 1, 1, 1});
+  box_material.set_main_texture(red.get());
+  box_material.set_float("_TileSize", 1);
+  auto redness = [](const Picture& p, Vec2 at) {
+    const uint8_t* c = p.at(static_cast<int>(at.x), static_cast<int>(at.y));
+    return static_cast<int>(c[0]) - static_cast<int>(c[2]);
+  };
+  const Vec2 top = pixel_of({0, 3, 0}), side = pixel_of({0, 1.5f, -0.5f});
+  const Picture wall = draw();
+  EXPECT_GT(redness(wall, top), 60);
+  box_material.set_float("_Facade", 1);
+  const Picture facade = draw();
+  EXPECT_LT(redness(facade, top), 20);
+  EXPECT_GT(redness(facade, side), 30);
+}
+
 TEST_F(GlScene, BumpTiltsTheLightAtTheTexturesEdgesAndLeavesAPlainSurfaceAlone) {
   // Squares of light and dark on the box's side, the sun shining down onto it: with relief, the
   // slopes at the squares' edges tilt towards the sun or away from it, so the picture changes

@@ -133,7 +133,7 @@ TEST(UiGeometry, NeighboursWithTheSamePictureShareABatch) {
   EXPECT_EQ(g.batches()[2].render_texture, "minimap");
 }
 
-class Text : public ::testing::Test {
+class TextLayout : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!font.load(kFont)) GTEST_SKIP() << "no DejaVu Sans at " << kFont;
@@ -141,7 +141,7 @@ class Text : public ::testing::Test {
   FontAtlas font;
 };
 
-TEST_F(Text, WidthGrowsWithTheTextAndTheSize) {
+TEST_F(TextLayout, WidthGrowsWithTheTextAndTheSize) {
   const float a = font.text_width("Jump", 20);
   EXPECT_GT(a, 20);
   EXPECT_GT(font.text_width("Jump higher", 20), a);
@@ -149,7 +149,7 @@ TEST_F(Text, WidthGrowsWithTheTextAndTheSize) {
   EXPECT_NEAR(font.text_width("Jump\nJu", 20), a, 0.01f);
 }
 
-TEST_F(Text, WrapsAtSpacesToFitTheBox) {
+TEST_F(TextLayout, WrapsAtSpacesToFitTheBox) {
   std::vector<FontAtlas::GlyphQuad> one, wrapped;
   font.layout("Press Jump to climb", 20, 1000, 100, UiTextAlign::upper_left, true, one);
   font.layout("Press Jump to climb", 20, 80, 100, UiTextAlign::upper_left, true, wrapped);
@@ -164,7 +164,7 @@ TEST_F(Text, WrapsAtSpacesToFitTheBox) {
   EXPECT_LE(widest, 82);
 }
 
-TEST_F(Text, AlignmentPlacesTheLineInTheBox) {
+TEST_F(TextLayout, AlignmentPlacesTheLineInTheBox) {
   struct Case {
     UiTextAlign align;
     float centre_x, centre_y;
@@ -191,7 +191,7 @@ TEST_F(Text, AlignmentPlacesTheLineInTheBox) {
   }
 }
 
-TEST_F(Text, TextItemsBecomeGlyphQuadsInTheFontBatch) {
+TEST_F(TextLayout, TextItemsBecomeGlyphQuadsInTheFontBatch) {
   UiDrawList list;
   list.screen_size = {400, 200};
   UiDrawItem& t = list.add_text();

@@ -8,7 +8,7 @@
 namespace game::test {
 namespace {
 
-constexpr float kDt = fr::test::kDt;
+using fr::test::kDt;
 // A frame time that adds and subtracts the meter's steps without rounding.
 constexpr float kExactDt = 1.0f / 16.0f;
 

@@ -14,7 +14,7 @@
 namespace game::test {
 namespace {
 
-constexpr float kDt = fr::test::kDt;
+using fr::test::kDt;
 
 // The game's player on open ground at the origin facing +Z, with guards (guard()) around it.
 struct TakedownWorld : PlayerWorld {

@@ -18,7 +18,7 @@
 namespace game {
 namespace {
 
-struct Frame {
+struct IntroFrame {
   std::string introState;
   bool cameraControllable;
   bool playerControllable;
@@ -27,7 +27,7 @@ struct Frame {
 class IntroScenario : public ::testing::Test {
  protected:
   // Runs the city headless from its start and returns the intro's view of every frame.
-  std::vector<Frame> Run(int frames, const std::string& extra = "") {
+  std::vector<IntroFrame> Run(int frames, const std::string& extra = "") {
     const std::string trace = dir.file("trace.jsonl");
     const std::string cmd =
         "cd " + std::string(FREERUN_SOURCE_DIR) + " && " + FREERUN_BINARY +
@@ -41,7 +41,7 @@ class IntroScenario : public ::testing::Test {
       return {};
     }
     std::ifstream in(trace);
-    std::vector<Frame> out;
+    std::vector<IntroFrame> out;
     for (std::string line; std::getline(in, line);) {
       const nlohmann::json v = nlohmann::json::parse(line)["values"];
       out.push_back({v["Player:animator.3.current"].get<std::string>(),
@@ -55,13 +55,13 @@ class IntroScenario : public ::testing::Test {
 };
 
 TEST_F(IntroScenario, TheCityOpensWithTheIntroAndHandsControlBackAtItsEnd) {
-  const std::vector<Frame> frames = Run(540);
+  const std::vector<IntroFrame> frames = Run(540);
   ASSERT_EQ(frames.size(), 540u);
   // The intro layer's states in the order they came, and when control went and came back.
   std::vector<std::string> states;
   int taken = -1, cameraBack = -1, playerBack = -1;
   for (size_t i = 0; i < frames.size(); ++i) {
-    const Frame& f = frames[i];
+    const IntroFrame& f = frames[i];
     if (states.empty() || states.back() != f.introState) states.push_back(f.introState);
     if (taken < 0 && !f.playerControllable) taken = static_cast<int>(i);
     if (taken >= 0 && cameraBack < 0 && f.cameraControllable) cameraBack = static_cast<int>(i);
@@ -82,11 +82,11 @@ TEST_F(IntroScenario, TheCityOpensWithTheIntroAndHandsControlBackAtItsEnd) {
 TEST_F(IntroScenario, AKeyPressSkipsTheIntro) {
   const std::string input = dir.file("skip.json");
   std::ofstream(input) << R"({"events": [{"t": 1.0, "key": "Return"}]})";
-  const std::vector<Frame> frames = Run(90, "--input " + input);
+  const std::vector<IntroFrame> frames = Run(90, "--input " + input);
   ASSERT_EQ(frames.size(), 90u);
   EXPECT_FALSE(frames[50].playerControllable);  // spraying
   EXPECT_EQ(frames[50].introState, "Grafitti");
-  const Frame& after = frames[62];  // the press lands in the frame at 1 s
+  const IntroFrame& after = frames[62];  // the press lands in the frame at 1 s
   EXPECT_TRUE(after.playerControllable);
   EXPECT_TRUE(after.cameraControllable);
   EXPECT_EQ(after.introState, "Null");

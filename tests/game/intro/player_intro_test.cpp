@@ -14,7 +14,7 @@ namespace game {
 namespace {
 
 using test::IntroWorld;
-constexpr float kDt = fr::test::kDt;
+using fr::test::kDt;
 
 // Reads a body's velocity in the frame's update, after the physics steps and before routines.
 struct VelocityProbe : fr::Behaviour {

@@ -57,7 +57,7 @@ std::map<std::string, Box> RouteBoxes(const json& city) {
   return boxes;
 }
 
-struct Frame {
+struct RouteFrame {
   fr::Vec3 position;
   std::string probe, request, current, next;
   bool pulled = false;  // the parkour pull holds the player
@@ -92,7 +92,7 @@ class CityRoute : public ::testing::Test {
   }
 
   // The city with the player placed at the run's start; returns the trace, one entry per frame.
-  std::vector<Frame> Play(const Outing& run) {
+  std::vector<RouteFrame> Play(const Outing& run) {
     json scene = city;
     for (json& o : scene["objects"]) {
       if (o.value("name", "") != "Player") continue;
@@ -118,7 +118,7 @@ class CityRoute : public ::testing::Test {
         " Player:PlayerController.isJumping"
         " > '" +
         dir.file("out.txt") + "' 2>&1";
-    std::vector<Frame> frames;
+    std::vector<RouteFrame> frames;
     if (std::system(cmd.c_str()) != 0) {
       ADD_FAILURE() << fr::read_text_file(dir.file("out.txt")).value_or("freerun failed");
       return frames;
@@ -139,7 +139,7 @@ class CityRoute : public ::testing::Test {
   }
 
   // Feet and head of the figure stay out of every obstacle of the route in every frame.
-  void ExpectNeverInside(const std::vector<Frame>& frames) {
+  void ExpectNeverInside(const std::vector<RouteFrame>& frames) {
     for (size_t i = 0; i < frames.size(); ++i) {
       for (const auto& [name, box] : boxes) {
         for (float up : {0.05f, 0.9f, 1.7f}) {
@@ -159,17 +159,17 @@ class CityRoute : public ::testing::Test {
 constexpr float kLane = 2.15f;
 constexpr float kJump = 1.6f;  // by then the jog has brought it against the face
 
-bool Played(const std::vector<Frame>& frames, const std::string& prefix) {
-  for (const Frame& f : frames) {
+bool Played(const std::vector<RouteFrame>& frames, const std::string& prefix) {
+  for (const RouteFrame& f : frames) {
     if (f.current.starts_with(prefix) || f.next.starts_with(prefix)) return true;
   }
   return false;
 }
 
 // Where the player stands once the action layer is back at rest after the move.
-fr::Vec3 AfterMove(const std::vector<Frame>& frames, const std::string& prefix) {
+fr::Vec3 AfterMove(const std::vector<RouteFrame>& frames, const std::string& prefix) {
   bool moving = false;
-  for (const Frame& f : frames) {
+  for (const RouteFrame& f : frames) {
     if (f.current.starts_with(prefix) || f.next.starts_with(prefix)) moving = true;
     if (moving && f.current == "Null" && f.next.empty()) return f.position;
   }
@@ -178,7 +178,7 @@ fr::Vec3 AfterMove(const std::vector<Frame>& frames, const std::string& prefix) 
 }
 
 // The state DoParkour received with the press: the first change of the request after it.
-std::string Requested(const std::vector<Frame>& frames) {
+std::string Requested(const std::vector<RouteFrame>& frames) {
   const size_t press = static_cast<size_t>(kJump * 60) - 1;
   for (size_t i = press; i < frames.size(); ++i) {
     if (frames[i].request != frames[press - 1].request) return frames[i].request;
@@ -269,7 +269,7 @@ TEST_F(CityRoute, SprintParkourRunsTheRouteWithoutAButton) {
   const auto frames = Play({{kLane, 3, boxes["StepBox"].min.z - 2}, 480, std::nullopt, true});
   ASSERT_FALSE(frames.empty());
   std::vector<std::string> moves;
-  for (const Frame& f : frames) {
+  for (const RouteFrame& f : frames) {
     if (f.request != "none" && !f.request.empty() && (moves.empty() || moves.back() != f.request)) {
       moves.push_back(f.request);
     }
@@ -279,7 +279,7 @@ TEST_F(CityRoute, SprintParkourRunsTheRouteWithoutAButton) {
   std::vector<std::string> climbs;
   std::vector<int> pulls;
   bool atBlock = false;
-  for (const Frame& f : frames) {
+  for (const RouteFrame& f : frames) {
     atBlock = atBlock || f.request == "climb";
     if (!atBlock) continue;
     for (const std::string* s : {&f.current, &f.next}) {
@@ -309,7 +309,7 @@ TEST_F(CityRoute, JumpKeepsWorkingAfterEveryLanding) {
   const auto frames = Play(run);
   ASSERT_FALSE(frames.empty());
   int stuck = 0, longest = 0;
-  for (const Frame& f : frames) {
+  for (const RouteFrame& f : frames) {
     stuck = f.jumping && f.grounded ? stuck + 1 : 0;
     longest = std::max(longest, stuck);
   }
@@ -403,7 +403,7 @@ TEST_F(CityRoute, DroppedBesideTheStepBoxItStandsOnTheEdgeOrSlidesOff) {
     run.forward = 0;
     const auto frames = Play(run);
     ASSERT_FALSE(frames.empty());
-    const Frame& end = frames.back();
+    const RouteFrame& end = frames.back();
     EXPECT_TRUE(end.grounded);
     const bool onTop = end.position.y > box.max.y - 0.12f;
     EXPECT_TRUE(onTop || std::abs(end.position.y - 3) < 0.02f) << "hangs at " << end.position.y;

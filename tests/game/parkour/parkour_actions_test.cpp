@@ -16,7 +16,7 @@ using test::PlayerRig;
 using test::State;
 
 constexpr fr::Vec3 kWallNormal{0, 0, -1};  // a face looking back at a player facing +Z
-constexpr float kDt = fr::test::kDt;
+using fr::test::kDt;
 
 std::string Action(const fr::Animator& a) {
   const fr::AnimatorStateInfo next = a.next_state(1);

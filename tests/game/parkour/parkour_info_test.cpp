@@ -12,6 +12,7 @@ namespace game {
 namespace {
 
 using test::Name;
+using test::Obstacle;
 using test::State;
 
 // The player stands at the origin facing +Z on flat ground (top at 0). The forward ray runs
@@ -50,12 +51,6 @@ class ParkourProbe : public ::testing::Test {
 
   test::ParkourWorld pw;
   ParkourInfo* probe = nullptr;
-};
-
-struct Obstacle {
-  const char* what;
-  fr::Vec3 min, max;
-  State expected;
 };
 
 // One obstacle of each kind, 6 m wide so that both side rays land on its top.

@@ -37,4 +37,11 @@ inline const char* Name(State s) {
   return enum_names(s)[static_cast<size_t>(s)].c_str();
 }
 
+// A box between two corners and the state the probe should find in front of it.
+struct Obstacle {
+  const char* what;
+  fr::Vec3 min, max;
+  State expected;
+};
+
 }  // namespace game::test

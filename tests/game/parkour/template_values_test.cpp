@@ -13,13 +13,8 @@ namespace game {
 namespace {
 
 using test::Name;
+using test::Obstacle;
 using test::State;
-
-struct Obstacle {
-  const char* what;
-  fr::Vec3 min, max;
-  State expected;
-};
 
 // The player stands on flat ground facing +Z; obstacle faces are at z = 1.
 class TemplateProbe : public ::testing::Test {

@@ -21,7 +21,7 @@ using test::level_box;
 using test::PlayerWorld;
 using State = ParkourInfo::ParkourState;
 
-constexpr float kDt = fr::test::kDt;
+using fr::test::kDt;
 constexpr float kWallZ = 2;  // the wall's face; the ladder stands against it
 constexpr float kRoof = 4;
 

@@ -14,14 +14,14 @@ namespace {
 using test::level_box;
 using test::PlayerWorld;
 
-const std::string kFlatGround = level_box("Ground", {-30, -1, -30}, {30, 0, 30}, "Ground");
+const std::string kOpenGround = level_box("Ground", {-30, -1, -30}, {30, 0, 30}, "Ground");
 
 float flat_length(fr::Vec3 v) {
   return std::sqrt(v.x * v.x + v.z * v.z);
 }
 
 TEST(Movement, NoInputNoHorizontalMotionAndMoveYFallsAtFifteenPerSecond) {
-  PlayerWorld p(kFlatGround, {0, 0, 0});
+  PlayerWorld p(kOpenGround, {0, 0, 0});
   p.step(3);
   const fr::Quat facing = p.player->transform().rotation();
   p.anim->set_float("moveY", 1);
@@ -32,7 +32,7 @@ TEST(Movement, NoInputNoHorizontalMotionAndMoveYFallsAtFifteenPerSecond) {
 }
 
 TEST(Movement, FullDiagonalIsNotNormalised) {
-  PlayerWorld p(kFlatGround, {0, 0, 0});
+  PlayerWorld p(kOpenGround, {0, 0, 0});
   p.step(2);
   p.stick(1, 1);
   p.step(20);
@@ -43,7 +43,7 @@ TEST(Movement, FullDiagonalIsNotNormalised) {
 }
 
 TEST(Movement, CameraLookingStraightDownGivesNoHorizontalMotion) {
-  PlayerWorld p(kFlatGround, {0, 0, 0});
+  PlayerWorld p(kOpenGround, {0, 0, 0});
   p.camera->transform().set_rotation(fr::euler(90, 0, 0));
   p.step(2);
   p.stick(1, 1);
@@ -52,7 +52,7 @@ TEST(Movement, CameraLookingStraightDownGivesNoHorizontalMotion) {
 }
 
 TEST(Movement, AimingMovesRelativeToThePlayerAndTurnsWithTheCamera) {
-  PlayerWorld p(kFlatGround, {0, 0, 0});
+  PlayerWorld p(kOpenGround, {0, 0, 0});
   p.pc->aiming = true;
   p.camera->transform().set_rotation(fr::euler(0, 90, 0));
   p.step(2);
@@ -66,7 +66,7 @@ TEST(Movement, AimingMovesRelativeToThePlayerAndTurnsWithTheCamera) {
 }
 
 // Jump presses reach the parkour probe, which (with nothing ahead) starts the plain jump.
-struct JumpCase {
+struct ActionJumpCase {
   const char* what;
   const char* actionState;  // played on layer 1 before the press; null: resting
   bool fadeToNull;
@@ -74,15 +74,15 @@ struct JumpCase {
 };
 
 TEST(Movement, JumpIsBlockedDuringParkourAndHardLand) {
-  const JumpCase cases[] = {
+  const ActionJumpCase cases[] = {
       {"resting action layer", nullptr, false, true},
       {"parkour state", "Climb_1", false, false},
       {"parkour state fading back to Null", "Climb_1", true, true},
       {"hard landing", "HardLand", false, false},
   };
-  for (const JumpCase& c : cases) {
+  for (const ActionJumpCase& c : cases) {
     SCOPED_TRACE(c.what);
-    PlayerWorld p(kFlatGround, {0, 0, 0});
+    PlayerWorld p(kOpenGround, {0, 0, 0});
     p.step(3);
     if (c.actionState) {
       p.anim->play(c.actionState, 1);
@@ -158,7 +158,7 @@ TEST(Movement, WalkingOffADropAboveOneStartsTheFallOnce) {
 }
 
 TEST(Movement, AfterAJumpLandsTheSpeedFactorIsOneForOneFrame) {
-  PlayerWorld p(kFlatGround, {0, 0, 0});
+  PlayerWorld p(kOpenGround, {0, 0, 0});
   p.step(2);
   p.stick(0, 1);
   p.step(30);
@@ -189,7 +189,7 @@ TEST(Movement, VerticalSpeedIsClampedToEightDownwards) {
 }
 
 TEST(Movement, SprintParkourAsksTheProbeEveryFrame) {
-  PlayerWorld p(kFlatGround, {0, 0, 0});
+  PlayerWorld p(kOpenGround, {0, 0, 0});
   p.pc->runParkour = true;
   p.step(2);
   p.world().input().set_virtual_button("Run", true);
@@ -218,7 +218,7 @@ TEST(Movement, ASidewaysPushGoesToTheCamerasRight) {
   };
   for (Case c : {Case{0, 1}, Case{0, -1}, Case{90, 1}, Case{-135, 1}}) {
     SCOPED_TRACE(testing::Message() << "camera yaw " << c.cameraYaw << ", push " << c.push);
-    PlayerWorld p(kFlatGround, {0, 0, 0});
+    PlayerWorld p(kOpenGround, {0, 0, 0});
     p.camera->transform().set_rotation(fr::euler(10, c.cameraYaw, 0));
     const fr::Vec3 right = fr::euler(0, c.cameraYaw, 0) * fr::vec3::right * c.push;
     p.step(2);
@@ -253,7 +253,7 @@ struct TurnMeter {
 // From a stand the player turns three times as fast as when it is under way: 135 degrees per
 // second times the turn factor, which standing raises to 3 and running lets fall back to 1.
 TEST(Movement, TurnsTowardsTheStickAtTheStatesRate) {
-  PlayerWorld p(kFlatGround, {0, 0, 0});
+  PlayerWorld p(kOpenGround, {0, 0, 0});
   p.step(90);
   ASSERT_TRUE(p.anim->current_state(0).is_name("Idle"));
   p.stick(0, -1);  // about turn
@@ -273,7 +273,7 @@ TEST(Movement, TurnsTowardsTheStickAtTheStatesRate) {
 // While aiming the player keeps facing the camera's way, so the stick's direction shows in the
 // locomotion parameters unchanged by turning.
 TEST(Movement, LocomotionParametersFollowTheStickAndTheRunButton) {
-  PlayerWorld p(kFlatGround, {0, 0, 0});
+  PlayerWorld p(kOpenGround, {0, 0, 0});
   p.pc->aiming = true;
   p.step(2);
   p.stick(1, 0);
@@ -319,7 +319,7 @@ TEST(Movement, TurnParameterCountsEighthsOfTheDirection) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "yaw " << c.playerYaw << " stick " << c.x << ", " << c.y);
-    PlayerWorld p(kFlatGround, {0, 0, 0});
+    PlayerWorld p(kOpenGround, {0, 0, 0});
     p.pc->aiming = true;
     p.player->transform().set_rotation(fr::euler(0, c.playerYaw, 0));
     p.camera->transform().set_rotation(fr::euler(0, c.playerYaw, 0));
@@ -333,7 +333,7 @@ TEST(Movement, TurnParameterCountsEighthsOfTheDirection) {
 // "grounded" holds on the ground once the fall cool-down has passed, and never in the air.
 TEST(Movement, GroundedParameterWaitsForTheFallCooldown) {
   constexpr float kExactDt = 1.0f / 64;  // game times that floats hold exactly
-  PlayerWorld p(kFlatGround, {0, 0, 0});
+  PlayerWorld p(kOpenGround, {0, 0, 0});
   p.w.step(4, kExactDt);
   ASSERT_TRUE(p.anim->get_bool("grounded"));
   const double next = p.world().time().time + kExactDt;
@@ -380,7 +380,7 @@ TEST(Movement, ActionStatesHaltTheHorizontalDriveUnlessJumping) {
   for (const Case& c : cases) {
     for (bool jumping : {false, true}) {
       SCOPED_TRACE(testing::Message() << c.state << (jumping ? " jumping" : ""));
-      PlayerWorld p(kFlatGround, {0, 0, 0});
+      PlayerWorld p(kOpenGround, {0, 0, 0});
       p.anim->set_apply_root_motion(false);
       p.step(2);
       p.stick(0, 1);
@@ -424,7 +424,7 @@ TEST(Movement, UpwardSpeedIsCappedAtTheTakeOffSpeed) {
 TEST(Movement, FallStartsOnlyAboveAHeightOfOne) {
   for (float height : {1.0f, 1.05f}) {
     SCOPED_TRACE(height);
-    PlayerWorld p(kFlatGround, {0, height, 0});
+    PlayerWorld p(kOpenGround, {0, height, 0});
     p.step();
     ASSERT_EQ(p.pc->currentHeight, height) << "measured from where the player starts";
     bool fell = false;
@@ -439,7 +439,7 @@ TEST(Movement, FallStartsOnlyAboveAHeightOfOne) {
 // The take-off speed of a jump stays while the game time has not passed nxtJump.
 TEST(Movement, TakeOffSpeedStaysUntilTheJumpTimeHasPassed) {
   constexpr float kExactDt = 1.0f / 64;
-  PlayerWorld p(kFlatGround, {0, 0, 0});
+  PlayerWorld p(kOpenGround, {0, 0, 0});
   p.stick(0, 1);
   p.w.step(10, kExactDt);
   const double next = p.world().time().time + kExactDt;
@@ -454,7 +454,7 @@ TEST(Movement, TakeOffSpeedStaysUntilTheJumpTimeHasPassed) {
 }
 
 TEST(Movement, OnALadderNothingRuns) {
-  PlayerWorld p(kFlatGround, {0, 0, 0});
+  PlayerWorld p(kOpenGround, {0, 0, 0});
   p.step(2);
   // On the ladder: the action layer plays a "Ladder"-tagged state, which keeps isLadder set.
   p.anim->play("Ladder_Climb", 1);

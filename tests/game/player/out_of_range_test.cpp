@@ -16,7 +16,7 @@ namespace {
 using test::level_box;
 using test::PlayerWorld;
 
-constexpr float kDt = fr::test::kDt;
+using fr::test::kDt;
 
 // An OutOfRange without a volume of its own, with the given rectangle (empty: the defaults).
 std::string Bounds(const std::string& name, const std::string& ranges) {

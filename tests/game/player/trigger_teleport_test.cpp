@@ -12,14 +12,14 @@ namespace {
 using test::level_box;
 using test::PlayerWorld;
 
-struct Case {
+struct TeleportCase {
   const char* what;
   const char* point;  // "" for none
   fr::Vec3 pointAt;   // where the point object stands
 };
 
 // A floor beside a pit; the catch volume lies 8 to 12 m down in the pit, with a crate above it.
-std::string Level(const Case& c) {
+std::string Level(const TeleportCase& c) {
   const std::string point = *c.point ? std::string(R"(, "teleportPoint": ")") + c.point + "\"" : "";
   auto num = [](float v) { return std::to_string(v); };
   return level_box("Floor", {-5, -1, -5}, {5, 0, 5}, "Ground") + "," +
@@ -34,13 +34,13 @@ std::string Level(const Case& c) {
 }
 
 TEST(TriggerTeleport, APlayerInTheVolumeIsPutOnThePointAndNothingElseIsMoved) {
-  const Case cases[] = {
+  const TeleportCase cases[] = {
       {"a point on the floor", "Spot", {1, 0.5f, 2}},
       {"a point inside the volume holds the player there", "Spot", {21, -11, 1}},
       {"no point", "", {1, 0.5f, 2}},
   };
   const fr::Vec3 inside{19, -10.5f, -1};
-  for (const Case& c : cases) {
+  for (const TeleportCase& c : cases) {
     SCOPED_TRACE(c.what);
     PlayerWorld p(Level(c), inside, "");
     p.pc->controlable = false;  // hangs where it is put
