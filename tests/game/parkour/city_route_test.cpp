@@ -321,7 +321,7 @@ TEST_F(CityRoute, JumpKeepsWorkingAfterEveryLanding) {
 
 // What the player did last on the action layer before a press: the parkour move, or the kind of
 // landing (on the roof, against its parapet, or elsewhere), or "" when nothing yet.
-std::string LastDone(const std::vector<Frame>& frames, size_t before, float roof) {
+std::string LastDone(const std::vector<RouteFrame>& frames, size_t before, float roof) {
   for (size_t i = before; i-- > 0;) {
     const std::string& s = frames[i].current;
     for (const char* move : {"StepUp_", "Slide_", "ClimbOver", "Climb_"}) {
