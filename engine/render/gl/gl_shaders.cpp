@@ -198,7 +198,9 @@ vec3 bumped(vec3 n, float height) {
   vec3 r1 = cross(dpdy, n), r2 = cross(n, dpdx);
   float det = dot(dpdx, r1);
   vec3 slope = sign(det) * (dhdx * r1 + dhdy * r2);
-  return normalize(abs(det) * n - slope);
+  vec3 tilted = abs(det) * n - slope;
+  // Seen exactly edge-on the pixel spans no area: keep the flat normal.
+  return dot(tilted, tilted) > 1e-20 ? normalize(tilted) : n;
 }
 
 void main() {

@@ -1,6 +1,6 @@
 // The city as it ships, drawn in a window with shadows and bloom: the draw calls of every pass
-// from the views a player sees first and most (the start, the route, a roof, a guard) stay within
-// what a phone affords. Counts, not times: the same scene and frames give the same figures. Needs
+// from the views a player sees first and most (the start, the route, a roof, a guard, the intro's
+// spraying) stay within what a phone affords. Counts, not times: the same scene and frames give the same figures. Needs
 // a display (the test script gives one with xvfb-run); skipped without.
 #include <gtest/gtest.h>
 
@@ -26,12 +26,14 @@ TEST(CityDrawCalls, EveryShownViewStaysWithinTheBudgetWithShadowsAndBloom) {
   struct View {
     const char* name;
     fr::Vec3 player;  // the camera rig starts behind and above
+    bool intro = false;  // four seconds into the opening: the can, its spray, the graffiti
   };
   const View views[] = {
       {"start", {0, 3, -6}},
       {"route", {2.15f, 3.1f, -5.5f}},
       {"roof", {2.15f, 5.1f, 10.8f}},
       {"guard", {-6.5f, 0.1f, 12.5f}},
+      {"intro", {0, 3, -6}, true},
   };
   fr::testing_support::TempDir dir;
   for (const View& v : views) {
@@ -51,13 +53,13 @@ TEST(CityDrawCalls, EveryShownViewStaysWithinTheBudgetWithShadowsAndBloom) {
     o.data_dir = "-";
     o.seed = 1;
     std::unique_ptr<fr::World> w = fr::make_world(o);
-    w->app().skip_intro = true;
+    w->app().skip_intro = !v.intro;
     fr::load_scene_file(*w, scene);
     const fr::QualitySettings& q = w->renderer().quality();
     ASSERT_NE(q.shadows, fr::ShadowMode::off);
     ASSERT_TRUE(q.bloom);
-    for (int f = 0; f < 30; ++f)
-      w->step(1.0f / 60.0f);
+    for (int f = 0; f < (v.intro ? 40 : 30); ++f)
+      w->step(v.intro ? 0.1f : 1.0f / 60.0f);
     const fr::RenderStats& s = w->renderer().stats();
     const fr::PassDrawCalls& p = s.passes;
     EXPECT_LE(s.draw_calls, kDrawCallBudget)
