@@ -25,6 +25,8 @@ usage: freerun [options]
   --skip-intro         start the game scene without its opening sequence
   --monkey SECONDS     soak: random play for SECONDS of game time (headless), checking that
                        transforms stay finite, objects bounded and routines end with their owners
+  --profile            at the end, print the engine's wall time per frame, step by step
+                       (mean over the frames after the first 60)
   --help               this text
 )";
 }
@@ -50,6 +52,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       o.mobile = true;
     } else if (a == "--skip-intro") {
       o.skip_intro = true;
+    } else if (a == "--profile") {
+      o.profile = true;
     } else if (a == "--scene") {
       if (!value(o.scene)) return std::nullopt;
       if (o.scene.find('/') != std::string::npos || o.scene.find('\\') != std::string::npos ||

@@ -26,6 +26,7 @@ struct Options {
   bool mobile = false;
   bool skip_intro = false;
   double monkey = 0;  // --monkey SECONDS: a soak of random play for that much game time
+  bool profile = false;  // --profile: print the engine's time per frame at the end
   bool help = false;
 };
 

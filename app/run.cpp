@@ -29,6 +29,10 @@ namespace {
 // The game opens here when no scene is named.
 constexpr const char* kDefaultScene = "menu";
 
+// --profile leaves out the first frames: the scene's loading, caches filling, and in a browser
+// the compiler's first tier of the game's code.
+constexpr int kProfileWarmUp = 60;
+
 // A recording replays the run it came from: its seed, its mobile and skip-intro settings and its
 // frame times, unless the command line asks for others, which is an error rather than a
 // different run.
@@ -115,6 +119,7 @@ class Session {
     }
     // Headless runs and screenshots use the fixed frame time; a played window the real one.
     fixed_dt_ = options.headless || !options.screenshot.empty();
+    w.profile_frames = options.profile;
   }
 
   // Plays one frame. False when the run is over: all its frames played, quit, or a failed check.
@@ -132,6 +137,10 @@ class Session {
     }
     ++played_;
     w.step(dt);
+    if (played_ > kProfileWarmUp) {
+      profile_ += w.frame_profile();
+      ++profiled_;
+    }
     if (trace_) trace_->write_frame();
     if (monkey_) {
       if (std::string problem = monkey_->check(w); !problem.empty()) {
@@ -164,6 +173,7 @@ class Session {
       std::printf("monkey: %d frames (%.0f s of play), at most %zu objects, every check held\n",
                   frames_, options_.monkey, monkey_->most_objects());
     }
+    if (options_.profile) print_profile();
     if (!options_.screenshot.empty() && !save_screenshot(w, options_.screenshot)) {
       std::fprintf(stderr, "freerun: could not write the screenshot %s\n",
                    options_.screenshot.c_str());
@@ -173,6 +183,18 @@ class Session {
   }
 
  private:
+  // The mean of the profiled frames, in microseconds, step by step (read by scripts/web bench).
+  void print_profile() const {
+    const double n = std::max(profiled_, 1);
+    const FrameProfile& p = profile_;
+    std::printf(
+        "profile: %d frames, %.1f us per frame (input %.1f, starts %.1f, physics %.1f, update "
+        "%.1f, routines %.1f, animation %.1f, late %.1f, draw %.1f, end %.1f)\n",
+        profiled_, p.total() / n, p.input / n, p.starts / n, p.physics / n, p.update / n,
+        p.routines / n, p.animation / n, p.late / n, p.draw / n, p.end / n);
+    std::fflush(stdout);
+  }
+
   Options options_;
   RecordedRun recorded_;
   std::unique_ptr<World> world_;
@@ -183,36 +205,42 @@ class Session {
   int played_ = 0;
   bool fixed_dt_ = false;
   bool failed_ = false;
+  FrameProfile profile_;
+  int profiled_ = 0;
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
-int report(const std::exception& e) {
-  std::fprintf(stderr, "freerun: %s\n", e.what());
-  return 1;
-}
-
+// The page learns the run's end from Module.onFreerunExit: the exit code and, when it failed,
+// the last error line the run printed.
+void tell_page_run_ended([[maybe_unused]] int code) {
 #ifdef __EMSCRIPTEN__
-// The page learns the run's end (and its exit code) from Module.onFreerunExit.
-void tell_page_run_ended(int code) {
   EM_ASM(
       {
         if (Module.onFreerunExit) Module.onFreerunExit($0);
       },
       code);
+#endif
 }
 
+#ifdef __EMSCRIPTEN__
 void browser_frame(void* arg) {
   auto* session = static_cast<Session*>(arg);
   int code = 0;
+  std::string error;
   try {
     if (session->frame()) return;
     code = session->finish();
   } catch (const std::exception& e) {
-    code = report(e);
+    code = 1;
+    error = e.what();
   }
   emscripten_cancel_main_loop();
   delete session;
-  tell_page_run_ended(code);
+  if (error.empty()) {
+    tell_page_run_ended(code);
+  } else {
+    fail_run(code, error);
+  }
 }
 #endif
 
@@ -221,10 +249,7 @@ void browser_frame(void* arg) {
 int run(const Options& options) {
   // Files the run writes are checked before it starts, not lost at its end.
   for (const std::string* out : {&options.record_file, &options.trace_file}) {
-    if (!out->empty() && !can_write_file(*out)) {
-      std::fprintf(stderr, "freerun: cannot write %s\n", out->c_str());
-      return 1;
-    }
+    if (!out->empty() && !can_write_file(*out)) return fail_run(1, "cannot write " + *out);
   }
   try {
 #ifdef __EMSCRIPTEN__
@@ -239,11 +264,15 @@ int run(const Options& options) {
     return session.finish();
 #endif
   } catch (const std::exception& e) {
-#ifdef __EMSCRIPTEN__
-    tell_page_run_ended(1);
-#endif
-    return report(e);
+    return fail_run(1, e.what());
   }
+}
+
+int fail_run(int code, const std::string& message) {
+  std::fprintf(stderr, "freerun: %s\n", message.c_str());
+  std::fflush(stderr);
+  tell_page_run_ended(code);
+  return code;
 }
 
 }  // namespace fr

@@ -74,10 +74,7 @@ void run(benchmark::State& state, const std::string& character, bool walking = t
   long long before = fr::bench::allocations();
   for (auto _ : state) {
     w.step(kDt);
-    const fr::FrameProfile& p = w.frame_profile();
-    sum.input += p.input, sum.starts += p.starts, sum.physics += p.physics;
-    sum.update += p.update, sum.routines += p.routines, sum.animation += p.animation;
-    sum.late += p.late, sum.draw += p.draw, sum.end += p.end;
+    sum += w.frame_profile();
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["allocs_per_frame"] = static_cast<double>(fr::bench::allocations() - before) / n;

@@ -11,9 +11,17 @@ if(NOT EXISTS "${web_prefix}/lib/libBulletDynamics.a" OR NOT EXISTS "${web_prefi
   message(FATAL_ERROR "no web libraries in ${web_prefix}: build them with scripts/web")
 endif()
 
-# The game reports bad data with exceptions; Emscripten leaves them off unless asked.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# The game reports bad data with exceptions; Emscripten leaves them off unless asked. They are
+# WebAssembly's own: the JavaScript-based kind (-fexceptions) sends every call that a throw could
+# unwind through a JavaScript trampoline, which made each frame of the engine several times
+# slower than the native build.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
+# The picture decoder's libraries report errors by longjmp, which Emscripten does in JavaScript
+# and cannot mix with WebAssembly exceptions in one function; the decoder neither throws nor
+# catches.
+set_source_files_properties("${CMAKE_SOURCE_DIR}/engine/files/image_decode.cpp" PROPERTIES
+  COMPILE_OPTIONS -fno-exceptions)
 # C++20 coroutines on Emscripten's C++ library (see cmake/web-include/coroutine).
 include_directories(SYSTEM "${CMAKE_SOURCE_DIR}/cmake/web-include")
 # EM_ASM blocks of JavaScript name their arguments $0, $1...

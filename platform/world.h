@@ -47,6 +47,13 @@ struct FrameProfile {
   double total() const {
     return input + starts + physics + update + routines + animation + late + draw + end;
   }
+  // Sums frames, for a mean over a run.
+  FrameProfile& operator+=(const FrameProfile& p) {
+    input += p.input, starts += p.starts, physics += p.physics, update += p.update;
+    routines += p.routines, animation += p.animation, late += p.late, draw += p.draw;
+    end += p.end;
+    return *this;
+  }
 };
 
 // A stored scene object (JSON) that can be copied into the scene.

@@ -11,7 +11,9 @@ Module.preRun.push(function () {
   FS.syncfs(true, function (err) {
     if (err) console.warn('freerun: the saved data could not be read: ' + err);
     removeRunDependency('data');
-    setInterval(freerunSaveData, 2000);
+    setInterval(function () {
+      if (freerunSavesPending === 0) freerunSaveData();
+    }, 2000);
   });
   var input = Module.freerunInputUrl;
   if (input) {
@@ -26,20 +28,28 @@ Module.preRun.push(function () {
         removeRunDependency('input');
       })
       .catch(function (e) {
-        Module.printErr('freerun: cannot read the scripted input ' + input + ': ' + e.message);
+        // The run cannot start without it: the page shows why instead of waiting.
+        Module.freerunFail(1, 'cannot read the scripted input ' + input + ': ' + e.message);
       });
   }
 });
 
-// Settings written by the game reach IndexedDB a moment later, and when the page is hidden.
-var freerunSyncing = false;
+// Settings written by the game reach IndexedDB a moment later, and when the page is hidden. The
+// copies run one after the other; the promise is kept when everything written so far is stored.
+var freerunSaves = Promise.resolve();
+var freerunSavesPending = 0;
 function freerunSaveData() {
-  if (freerunSyncing) return;
-  freerunSyncing = true;
-  FS.syncfs(false, function (err) {
-    freerunSyncing = false;
-    if (err) console.warn('freerun: the data could not be saved: ' + err);
+  freerunSavesPending += 1;
+  freerunSaves = freerunSaves.then(function () {
+    return new Promise(function (resolve) {
+      FS.syncfs(false, function (err) {
+        freerunSavesPending -= 1;
+        if (err) console.warn('freerun: the data could not be saved: ' + err);
+        resolve();
+      });
+    });
   });
+  return freerunSaves;
 }
 document.addEventListener('visibilitychange', function () {
   if (document.visibilityState === 'hidden') freerunSaveData();

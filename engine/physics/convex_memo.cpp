@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace fr {
 namespace {
@@ -20,7 +22,12 @@ struct KeyWriter {
   ConvexMemo::Key& key;
   int at = 0;
   void put(uint32_t w) { key[static_cast<size_t>(at++)] = w; }
-  void put(btScalar f) { put(std::bit_cast<uint32_t>(f)); }
+  // The float's bits (the web build's C++ library has no std::bit_cast).
+  void put(btScalar f) {
+    uint32_t w = 0;
+    std::memcpy(&w, &f, sizeof w);
+    put(w);
+  }
   void put(const btVector3& v) {
     put(v.x());
     put(v.y());

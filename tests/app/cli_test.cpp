@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 struct Result {
   int code;
   std::string err;
+  std::string out;
 };
 
 // Runs the real freerun binary from the source folder.
@@ -35,14 +36,18 @@ class Cli : public ::testing::Test {
 
   Result run(const std::string& args) {
     std::string err = (dir / "stderr.txt").string();
+    std::string out = (dir / "stdout.txt").string();
     std::string cmd = "cd " + std::string(FREERUN_SOURCE_DIR) + " && ALSOFT_DRIVERS=null " +
                       FREERUN_BINARY + " --headless --data-dir " + (dir / "data").string() + " " +
-                      args + " >/dev/null 2>" + err;
+                      args + " >" + out + " 2>" + err;
     int status = std::system(cmd.c_str());
-    std::ifstream in(err);
+    return {WEXITSTATUS(status), read(err), read(out)};
+  }
+  static std::string read(const std::string& path) {
+    std::ifstream in(path);
     std::stringstream s;
     s << in.rdbuf();
-    return {WEXITSTATUS(status), s.str()};
+    return s.str();
   }
   std::string write(const std::string& name, const std::string& text) {
     fs::path p = dir / name;
@@ -85,6 +90,28 @@ TEST_F(Cli, SettingsWrittenInOneRunAreReadInTheNext) {
   ASSERT_EQ(run("--scene sample --frames 1 --trace " + t + " --watch Crate:Blinker.switches").code,
             0);
   EXPECT_EQ(trace(t).at(0)["values"]["Crate:Blinker.switches"], 1);
+}
+
+TEST_F(Cli, ProfilePrintsTheMeanOfTheFramesAfterTheWarmUp) {
+  Result r = run("--scene sample --frames 75 --profile");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const size_t start = r.out.find("profile: ");
+  ASSERT_NE(start, std::string::npos) << r.out;
+  const std::string line = r.out.substr(start, r.out.find('\n', start) - start);
+  // The first 60 frames are the warm-up; the figures are the means of the other 15.
+  ASSERT_EQ(line.rfind("profile: 15 frames, ", 0), 0u) << r.out;
+  const std::vector<std::string> steps = {"input",     "starts", "physics", "update", "routines",
+                                          "animation", "late",   "draw",    "end"};
+  double sum = 0;
+  for (const std::string& step : steps) {
+    const size_t at = line.find(step + " ");
+    ASSERT_NE(at, std::string::npos) << step << " missing: " << line;
+    sum += std::stod(line.substr(at + step.size() + 1));
+  }
+  const double total = std::stod(line.substr(line.find(", ") + 2));
+  EXPECT_GT(total, 0) << line;
+  EXPECT_NEAR(total, sum, 0.05 * steps.size()) << line;  // printed to a tenth each
+  EXPECT_EQ(run("--scene sample --frames 75").out.find("profile:"), std::string::npos);
 }
 
 TEST_F(Cli, ADamagedSettingsFileIsSetAsideWithOneWarning) {

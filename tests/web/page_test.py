@@ -1,8 +1,18 @@
 #!/usr/bin/env python3
-"""Plays the city in the web build (build/web) in headless Chromium with a scripted input.
+"""Plays the web build (build/web) in headless Chromium, through the page a player opens.
 
-Checks that the run ended cleanly, that the page drew a picture (not one flat colour), and that
-the player ends where the native build's headless run of the same input puts it (within 1 mm).
+tests/web/harness.html holds the game's page in a frame and drives it as a player would; this
+script serves both, starts Chromium and checks what the harness reports:
+  - bad addresses (unknown option, bad value, unknown scene, a path outside the page's folder)
+    show their error on the page at once;
+  - a scripted route (runs, turns, jumps, steps onto a box and slides over a table) ends, frame by
+    frame, where the native build's headless run of the same input puts the player (within 1 mm),
+    and the page drew a picture that is not one flat colour;
+  - touches on the canvas work the phone's on-screen stick and walk the player; the sound is
+    asked to start on that first touch; the canvas and the game follow a narrower window at the
+    device pixel ratio;
+  - a graphics setting tapped in the menu is still set after a reload (IndexedDB);
+  - the browser reported no WebGL error.
 Skipped, and passing, when there is no web build or no Chromium.
 
     tests/web/page_test.py NATIVE_FREERUN
@@ -24,10 +34,14 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
 WEB = ROOT / "build" / "web"
-INPUT = ROOT / "tests" / "web" / "run_city.json"
-FRAMES = 180
-WATCH = "Player:transform.position"
+HERE = ROOT / "tests" / "web"
+INPUT = HERE / "route_city.json"
+FRAMES = 400
+PLAYER = "Player:transform.position"
 TOLERANCE = 0.001  # metres
+PIXEL_RATIO = 1.5
+# Each step fails fast with the page's own message; this is only the safety net for a hang.
+TIMEOUT = 300
 
 
 def png_pixels(data):
@@ -80,15 +94,29 @@ def distinct_colours(png):
     return width, height, len(colours)
 
 
-def last_position(trace_text):
-    lines = [json.loads(line) for line in trace_text.splitlines() if line.strip()]
+def trace_lines(text):
+    lines = [json.loads(line) for line in text.splitlines() if line.strip()]
     if not lines:
         raise AssertionError("the trace is empty")
-    return lines[-1]["frame"], lines[-1]["values"][WATCH]
+    return lines
+
+
+def png_of(data_url, name, tmp):
+    prefix = "data:image/png;base64,"
+    if not data_url.startswith(prefix):
+        raise AssertionError(f"the page wrote no {name} screenshot")
+    picture = base64.b64decode(data_url[len(prefix):])
+    if os.environ.get("WEB_PAGE_SHOTS"):
+        Path(os.environ["WEB_PAGE_SHOTS"], f"web_{name}.png").write_bytes(picture)
+    width, height, colours = distinct_colours(picture)
+    print(f"web page test: {name}: {width}x{height} picture with {colours} sampled colours")
+    if colours < 16:
+        raise AssertionError(f"the {name} picture is blank ({colours} colours)")
+    return width, height
 
 
 class PageServer(http.server.SimpleHTTPRequestHandler):
-    """Serves the page's folder and takes the report the page posts when its run ends."""
+    """Serves the page's folder and takes the report the harness posts."""
 
     report = None
     received = threading.Event()
@@ -104,30 +132,118 @@ class PageServer(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def play_in_browser(site, tmp):
+def play_in_browser(site, tmp, query):
     handler = functools.partial(PageServer, directory=str(site))
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
-    query = (f"scene=city&skip-intro&frames={FRAMES}&input=run_city.json&report=report"
-             f"&trace=/run/trace.jsonl&watch={WATCH}&screenshot=/run/shot.png")
-    url = f"http://127.0.0.1:{server.server_address[1]}/?{query}"
+    url = f"http://127.0.0.1:{server.server_address[1]}/harness.html?{query}"
+    log = tmp / "chromium.log"
     browser = subprocess.Popen(
         ["chromium", "--headless", "--no-sandbox", "--use-gl=angle", "--use-angle=swiftshader",
-         "--enable-unsafe-swiftshader", "--window-size=640,360", "--remote-debugging-port=0",
-         "--autoplay-policy=no-user-gesture-required", f"--user-data-dir={tmp / 'profile'}",
-         "--enable-logging=stderr", "--v=0", url],
-        stdout=subprocess.DEVNULL, stderr=open(tmp / "chromium.log", "w"),
-        start_new_session=True)
+         "--enable-unsafe-swiftshader", "--window-size=800,600",
+         f"--force-device-scale-factor={PIXEL_RATIO}", "--remote-debugging-port=0",
+         f"--user-data-dir={tmp / 'profile'}", "--enable-logging=stderr", "--v=0", url],
+        stdout=subprocess.DEVNULL, stderr=open(log, "w"), start_new_session=True)
     try:
-        # The page plays as fast as the software renderer draws; the wait is only a safety net.
-        if not PageServer.received.wait(timeout=400):
-            raise AssertionError("the page sent no report:\n" +
-                                 (tmp / "chromium.log").read_text()[-3000:])
+        waited = 0
+        while not PageServer.received.wait(timeout=1):
+            waited += 1
+            if browser.poll() is not None:
+                raise AssertionError("the browser ended early:\n" + log.read_text()[-3000:])
+            if waited >= TIMEOUT:
+                raise AssertionError("the harness sent no report:\n" + log.read_text()[-3000:])
     finally:
         os.killpg(browser.pid, signal.SIGTERM)
         browser.wait()
         server.shutdown()
-    return PageServer.report
+    report = PageServer.report
+    if "failed" in report:
+        raise AssertionError(f"web page test: step {report['failed']}: {report['message']}")
+    return report, log.read_text()
+
+
+def check_bad_queries(seen):
+    expected = {"frobnicate": "--frobnicate", "frames=many": "--frames", "nowhere": "nowhere",
+                "input=../": "next to the page", "Frames=3": "not an option name"}
+    for case in seen:
+        words = next(v for k, v in expected.items() if k in case["query"])
+        if not case["visible"] or words not in case["shown"]:
+            raise AssertionError(f"?{case['query']}: the page shows {case['shown']!r} "
+                                 f"(visible: {case['visible']}), not an error about {words}")
+    print(f"web page test: {len(seen)} bad addresses, each shown on the page")
+
+
+def check_route(route, native, tmp):
+    web = trace_lines(route["trace"])
+    subprocess.run([native, "--headless", "--scene", "city", "--skip-intro", "--frames",
+                    str(FRAMES), "--data-dir", "-", "--input", str(INPUT), "--trace",
+                    str(tmp / "native.jsonl"), "--watch", PLAYER, "Player:animator.1.current"],
+                   check=True)
+    ref = trace_lines((tmp / "native.jsonl").read_text())
+    moves = {line["values"]["Player:animator.1.current"].split("_")[0] for line in ref}
+    if not {"StepUp", "Slide", "Run"} <= moves:
+        raise AssertionError(f"the route no longer steps up, slides and runs: {sorted(moves)}")
+    if len(web) != len(ref):
+        raise AssertionError(f"the page traced {len(web)} frames, the native run {len(ref)}")
+    gap, where = 0.0, 0
+    for a, b in zip(web, ref):
+        d = max(abs(x - y) for x, y in zip(a["values"][PLAYER], b["values"][PLAYER]))
+        if d > gap:
+            gap, where = d, a["frame"]
+    where = f" (frame {where})" if gap > 0 else ", on every frame"
+    print(f"web page test: route of {len(web)} frames ends at {web[-1]['values'][PLAYER]}; "
+          f"largest difference from the native run {gap * 1000:.3f} mm{where}")
+    if gap > TOLERANCE:
+        raise AssertionError("the page's player leaves the native run's path")
+    png_of(route["shot"], "route", tmp)
+    t = route["timing"]
+    if t["frames"] > 1:
+        print(f"web page test: route frames {(t['last'] - t['first']) / (t['frames'] - 1):.1f} ms "
+              f"apart, {t['busy'] / t['frames']:.1f} ms of them in the game's callback")
+
+
+def check_touch(touch, tmp):
+    path = [line["values"][PLAYER] for line in trace_lines(touch["trace"])]
+    before = path[8]
+    walked = max(((p[0] - before[0]) ** 2 + (p[2] - before[2]) ** 2) ** 0.5 for p in path)
+    print(f"web page test: the touched stick walked the player {walked:.2f} m")
+    if walked < 1.0:
+        raise AssertionError("touches on the on-screen stick did not walk the player")
+    print(f"web page test: audio contexts {touch['soundBefore']} before the first touch, "
+          f"asked to resume {touch['resumesAfterTouch']} times by it")
+    if not touch["soundBefore"]:
+        raise AssertionError("the game's sound made no audio context the page knows")
+    for state, resumes in zip(touch["soundBefore"], touch["resumesAfterTouch"]):
+        if state != "running" and resumes == 0:
+            raise AssertionError(f"a {state} audio context was not resumed on the first touch")
+    size = touch["size"]
+    wanted = [round(c * size["dpr"]) for c in size["css"]]
+    print(f"web page test: window {size['css']} at pixel ratio {size['dpr']}, canvas "
+          f"{size['canvas']}")
+    if size["css"][0] != 480 or any(abs(a - b) > 1 for a, b in zip(size["canvas"], wanted)):
+        raise AssertionError(f"the canvas {size['canvas']} does not follow the window {wanted}")
+    width, height = png_of(touch["shot"], "touch", tmp)
+    if abs(width - size["canvas"][0]) > 1 or abs(height - size["canvas"][1]) > 1:
+        raise AssertionError(f"the game drew {width}x{height}, not the canvas' size")
+
+
+def check_settings(settings):
+    key = "Settings:GameSettings.shadowC"
+    first = trace_lines(settings["first"])
+    second = trace_lines(settings["second"])
+    before, tapped = first[0]["values"][key], first[-1]["values"][key]
+    kept = second[0]["values"][key]
+    print(f"web page test: shadows {before}, tapped to {tapped}, after a reload {kept}")
+    if tapped == before:
+        raise AssertionError("the tap on SHADOWS did not change the setting")
+    if kept != tapped:
+        raise AssertionError("the setting did not survive the reload")
+
+
+def check_browser_log(log):
+    errors = [line for line in log.splitlines() if "GL_INVALID" in line or "WebGL:" in line]
+    if errors:
+        raise AssertionError("WebGL errors:\n" + "\n".join(errors[:5]))
 
 
 def main():
@@ -142,37 +258,14 @@ def main():
         for f in WEB.iterdir():
             (site / f.name).symlink_to(f)
         shutil.copy(INPUT, site / INPUT.name)
-        report = play_in_browser(site, tmp)
-        if report["code"] != 0:
-            console = [line for line in (tmp / "chromium.log").read_text().splitlines()
-                       if ":CONSOLE:" in line]
-            raise AssertionError(f"the run in the page ended with code {report['code']}:\n" +
-                                 "\n".join(console[-20:]))
-        web_frame, web_pos = last_position(report["trace"])
-        print(f"web page test: {report['frames']} frame callbacks, {report['frameMs']:.1f} ms "
-              f"apart, {report['busyMs']:.1f} ms of them in the game")
-
-        prefix = "data:image/png;base64,"
-        if not report["shot"].startswith(prefix):
-            raise AssertionError("the page wrote no screenshot")
-        picture = base64.b64decode(report["shot"][len(prefix):])
-        (tmp / "shot.png").write_bytes(picture)
-        if os.environ.get("WEB_PAGE_SHOT"):
-            shutil.copy(tmp / "shot.png", os.environ["WEB_PAGE_SHOT"])
-        width, height, colours = distinct_colours(picture)
-        print(f"web page test: {width}x{height} picture with {colours} sampled colours")
-        if colours < 16:
-            raise AssertionError(f"the picture is blank ({colours} colours)")
-
-        subprocess.run([native, "--headless", "--scene", "city", "--skip-intro", "--frames",
-                        str(FRAMES), "--data-dir", "-", "--input", str(INPUT), "--trace",
-                        str(tmp / "native.jsonl"), "--watch", WATCH], check=True)
-        native_frame, native_pos = last_position((tmp / "native.jsonl").read_text())
-        gap = max(abs(a - b) for a, b in zip(web_pos, native_pos))
-        print(f"web page test: frame {web_frame} player at {web_pos}, native frame "
-              f"{native_frame} at {native_pos}, largest difference {gap * 1000:.3f} mm")
-        if web_frame != native_frame or gap > TOLERANCE:
-            raise AssertionError("the page's player is not where the native run puts it")
+        shutil.copy(HERE / "harness.html", site / "harness.html")
+        query = f"steps=badQueries,route,touch,settings&frames={FRAMES}&input={INPUT.name}"
+        report, log = play_in_browser(site, tmp, query)
+        check_bad_queries(report["badQueries"])
+        check_route(report["route"], native, tmp)
+        check_touch(report["touch"], tmp)
+        check_settings(report["settings"])
+        check_browser_log(log)
     return 0
 
 

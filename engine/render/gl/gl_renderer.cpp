@@ -106,7 +106,7 @@ GlRenderer::GlRenderer(std::shared_ptr<RenderSurface> surface, const RendererOpt
 
   if (font_.load(options.font_path)) {
     glGenTextures(1, &font_texture_);
-    glBindTexture(GL_TEXTURE_2D, font_texture_);
+    gl::bind_for_setup(font_texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_.atlas_size(), font_.atlas_size(), 0, GL_RED,
                  GL_UNSIGNED_BYTE, font_.bitmap().data());

@@ -33,6 +33,11 @@ Framebuffer& Framebuffer::operator=(Framebuffer&& o) noexcept {
   return *this;
 }
 
+void bind_for_setup(GLuint texture) {
+  glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + kSetupTextureUnit));
+  glBindTexture(GL_TEXTURE_2D, texture);
+}
+
 void Framebuffer::ensure(int w, int h, GLenum internal_format, bool with_depth) {
   if (fbo && w == width && h == height && internal_format == format && (depth != 0) == with_depth) {
     return;
@@ -40,7 +45,7 @@ void Framebuffer::ensure(int w, int h, GLenum internal_format, bool with_depth) 
   release();
   width = w, height = h, format = internal_format;
   glGenTextures(1, &color);
-  glBindTexture(GL_TEXTURE_2D, color);
+  bind_for_setup(color);
   const GLenum type = internal_format == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_HALF_FLOAT;
   glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal_format), w, h, 0, GL_RGBA, type,
                nullptr);
@@ -79,7 +84,7 @@ void ShadowMap::ensure(int s) {
     glGenFramebuffers(1, &fbo);
   }
   size = s;
-  glBindTexture(GL_TEXTURE_2D, depth);
+  bind_for_setup(depth);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, s, s, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
                nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -103,7 +108,7 @@ void ShadowMap::set_filter(bool smooth) {
   }
   smooth_ = smooth;
   const GLint filter = smooth ? GL_LINEAR : GL_NEAREST;
-  glBindTexture(GL_TEXTURE_2D, depth);
+  bind_for_setup(depth);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
 }
@@ -190,7 +195,7 @@ void MeshCache::point_particles(uint32_t first) const {
 
 TextureCache::TextureCache() : device_(std::make_shared<int>(0)) {
   glGenTextures(1, &white_);
-  glBindTexture(GL_TEXTURE_2D, white_);
+  bind_for_setup(white_);
   const uint8_t px[4] = {255, 255, 255, 255};
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -214,7 +219,7 @@ GLuint TextureCache::get(const Texture& texture, int mip_limit) {
   if (handle->id && handle->version == texture.version() && handle->limit == limit)
     return handle->id;
   if (!handle->id) glGenTextures(1, &handle->id);
-  glBindTexture(GL_TEXTURE_2D, handle->id);
+  bind_for_setup(handle->id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   const int levels = texture.mipmaps ? texture.mip_count() - limit : 1;
   for (int l = 0; l < levels; ++l) {

@@ -12,6 +12,12 @@
 
 namespace fr::gl {
 
+// Textures are created and changed on a unit of their own that no sampler reads: setting one up
+// in the middle of a frame (a texture's first draw, a resized render target) leaves the textures
+// bound for the samplers in place.
+constexpr int kSetupTextureUnit = 7;
+void bind_for_setup(GLuint texture);
+
 // A colour texture with an optional depth buffer to draw into.
 struct Framebuffer {
   GLuint fbo = 0, color = 0, depth = 0;

@@ -186,6 +186,25 @@ TEST_F(GlScene, TheBoxCastsItsShadowOnTheLitFloorAndTheUiIsOnTop) {
   EXPECT_FALSE(right[1] > 240 && right[0] < 15);
 }
 
+// Textures reach the GPU when first drawn, in the middle of a frame: the upload must leave the
+// shadow map bound for the draws after it, already in the first frame.
+TEST_F(GlScene, TheFirstFrameThatUploadsTexturesStillDrawsTheShadow) {
+  std::vector<uint8_t> white(4 * 4 * 4, 255);
+  auto floor_texture = Texture::create(1, 1);
+  floor_texture->set_pixels(4, 4, white.data());
+  floor_material.set_main_texture(floor_texture);
+  auto box_texture = Texture::create(1, 1);
+  box_texture->set_pixels(4, 4, white.data());
+  box_material.set_main_texture(box_texture);
+  const Picture p = draw(1);
+  const Vec3 dir = w.find("Sun")->transform().forward();
+  const Vec2 shadow = pixel_of(Vec3(dir.x, 0, dir.z) / -dir.y * 1.5f);
+  const Vec2 lit = pixel_of({-3, 0, 0.5f});
+  const float in_shadow = p.mean(static_cast<int>(shadow.x), static_cast<int>(shadow.y));
+  const float in_sun = p.mean(static_cast<int>(lit.x), static_cast<int>(lit.y));
+  EXPECT_LT(in_shadow, in_sun * 0.7f) << "shadow " << in_shadow << ", lit floor " << in_sun;
+}
+
 TEST_F(GlScene, BloomOnAndOffGivesDifferentPictures) {
   floor_material.set_color({1, 1, 1, 1});
   const Picture off = draw();

@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""The engine's time per frame in the browser against the native build (scripts/web bench).
+
+Plays the same scripted city route (tests/web/route_city.json) with --profile:
+  - native: the release build, headless;
+  - browser, headless: the web build in headless Chromium without a window, so the figure is the
+    engine's own work (input, physics, behaviours, animation, the renderer's planning);
+  - browser, drawn: the page with its window and software WebGL (SwiftShader): the time between
+    the browser's frames, the time in the game's frame callback and the engine's own figure,
+    whose draw step now also issues the WebGL calls.
+The page is served cross-origin isolated, which gives its clock microseconds (browsers round it
+to 0.1 ms otherwise). Prints the figures and the browser / native ratio; asserts nothing.
+
+    bench/web_bench.py [--runs N] [--frames N]
+"""
+import argparse
+import functools
+import http.server
+import json
+import os
+import re
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[1]
+WEB = ROOT / "build" / "web"
+NATIVE = ROOT / "build" / "release" / "freerun"
+ROUTE = ROOT / "tests" / "web" / "route_city.json"
+PROFILE = re.compile(r"profile: (\d+) frames, ([\d.]+) us per frame \((.*)\)")
+
+
+def parse_profile(lines):
+    for line in lines:
+        m = PROFILE.search(line)
+        if m:
+            steps = {k: float(v) for k, v in (p.split(" ") for p in m.group(3).split(", "))}
+            return {"frames": int(m.group(1)), "us": float(m.group(2)), "steps": steps}
+    raise RuntimeError("no profile line in:\n" + "\n".join(lines[-20:]))
+
+
+def native_run(frames):
+    out = subprocess.run([str(NATIVE), "--headless", "--scene", "city", "--skip-intro",
+                          "--frames", str(frames), "--data-dir", "-", "--input", str(ROUTE),
+                          "--profile"], cwd=ROOT, check=True, capture_output=True, text=True,
+                         env=dict(os.environ, ALSOFT_DRIVERS="null"))
+    return parse_profile(out.stdout.splitlines())
+
+
+class Isolated(http.server.SimpleHTTPRequestHandler):
+    """Serves the page cross-origin isolated and takes the report it posts."""
+
+    report = None
+    received = threading.Event()
+
+    def end_headers(self):
+        self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+        self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
+        super().end_headers()
+
+    def do_POST(self):
+        body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        Isolated.report = json.loads(body)
+        Isolated.received.set()
+        self.send_response(204)
+        self.end_headers()
+
+    def log_message(self, *args):
+        pass
+
+
+def browser_run(site, query, tmp):
+    Isolated.received.clear()
+    server = http.server.ThreadingHTTPServer(
+        ("127.0.0.1", 0), functools.partial(Isolated, directory=str(site)))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    url = f"http://127.0.0.1:{server.server_address[1]}/index.html?{query}&report=report"
+    browser = subprocess.Popen(
+        ["chromium", "--headless", "--no-sandbox", "--use-gl=angle", "--use-angle=swiftshader",
+         "--enable-unsafe-swiftshader", "--window-size=640,360", "--force-device-scale-factor=1",
+         "--remote-debugging-port=0", f"--user-data-dir={tmp / 'profile'}", url],
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    try:
+        if not Isolated.received.wait(timeout=600):
+            raise RuntimeError("the page sent no report")
+    finally:
+        os.killpg(browser.pid, signal.SIGTERM)
+        browser.wait()
+        server.shutdown()
+    report = Isolated.report
+    if report["code"] != 0:
+        raise RuntimeError("the page's run failed: " + report.get("error", ""))
+    return report
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--frames", type=int, default=460, help="frames per run (60 warm up)")
+    args = parser.parse_args()
+    if not (WEB / "freerun.js").exists() or not NATIVE.exists() or not shutil.which("chromium"):
+        sys.exit("web bench: needs build/web (scripts/web), build/release/freerun and chromium")
+
+    with tempfile.TemporaryDirectory() as name:
+        tmp = Path(name)
+        site = tmp / "site"
+        site.mkdir()
+        for f in WEB.iterdir():
+            (site / f.name).symlink_to(f)
+        shutil.copy(ROUTE, site / ROUTE.name)
+        route = f"scene=city&skip-intro&frames={args.frames}&input={ROUTE.name}&profile"
+
+        native = [native_run(args.frames) for _ in range(args.runs)]
+        headless = [parse_profile(browser_run(site, route + "&headless", tmp)["log"])
+                    for _ in range(args.runs)]
+        drawn = browser_run(site, route, tmp)
+        drawn_profile = parse_profile(drawn["log"])
+
+    def median(runs):
+        return statistics.median(r["us"] for r in runs)
+
+    def steps(runs):
+        keys = runs[0]["steps"].keys()
+        return ", ".join(f"{k} {statistics.median(r['steps'][k] for r in runs):.1f}" for k in keys)
+
+    n, w = median(native), median(headless)
+    print(f"web bench: the city route, {native[0]['frames']} frames after the warm-up, "
+          f"median of {args.runs} runs, us per frame")
+    print(f"  native (release, headless)  {n:8.1f}   ({steps(native)})")
+    print(f"  browser (wasm, headless)    {w:8.1f}   ({steps(headless)})")
+    print(f"  browser / native            {w / n:8.2f}")
+    print(f"  browser, drawn (SwiftShader, 640x360): frames {drawn['frameMs']:.1f} ms apart, "
+          f"{drawn['busyMs']:.2f} ms in the game's callback, engine {drawn_profile['us']:.1f} us "
+          f"({steps([drawn_profile])})")
+
+
+if __name__ == "__main__":
+    main()
