@@ -1,5 +1,6 @@
 #include "game/camera/player_camera.h"
 
+#include "game/camera/near_plane.h"
 #include "game/camera/player_camera_fix.h"
 #include "game/player/player_controller.h"
 #include "platform/animation.h"
@@ -16,6 +17,11 @@ namespace {
 bool Same(fr::Vec3 a, fr::Vec3 b) {
   return fr::sqr_length(a - b) < 1e-10f;
 }
+
+// How much farther than the near plane's reach the rig keeps from walls.
+constexpr float kRigRoom = 0.02f;
+// Walls the rig slides along on its way out from the player's head, at most.
+constexpr int kSlides = 3;
 
 }  // namespace
 
@@ -182,10 +188,42 @@ fr::Vec3 PlayerCamera::clipPos() {
   const fr::Vec3 desired = origin - rig.forward() * smoothOffset.z + rig.right() * smoothOffset.x +
                            fr::vec3::up * smoothOffset.y;
 
+  fr::Physics& physics = world().physics();
+  // The rig is where the clip protection probes from, so it keeps a little more room from walls
+  // than the camera's near plane reaches (a rig on a wall's face lets the near plane into it),
+  // and slides back along the walls it meets on its way out. Only a start already that close to
+  // something (a ceiling just over the head) falls back to the thin line.
+  const float room = cam ? NearPlaneHalfDiagonal(*cam, ScreenAspect(world())) + kRigRoom : 0.0f;
+  if (room > 0 && !physics.check_sphere(from, room, clipLayer)) {
+    return SlideOut(from, desired + rig.forward() * nearClip, -rig.forward(), room);
+  }
+
   fr::RaycastHit hit;
-  const bool blocked = world().physics().linecast(from, desired, hit, clipLayer);
+  const bool blocked = physics.linecast(from, desired, hit, clipLayer);
   const fr::Vec3 point = blocked ? hit.point : desired;
   return point + rig.forward() * nearClip;
+}
+
+fr::Vec3 PlayerCamera::SlideOut(fr::Vec3 from, fr::Vec3 to, fr::Vec3 back, float radius) {
+  fr::Physics& physics = world().physics();
+  fr::Vec3 at = from;
+  fr::Vec3 move = to - from;
+  for (int i = 0; i < kSlides; ++i) {
+    const float length = fr::length(move);
+    if (length < 1e-4f) break;
+    const fr::Vec3 dir = move / length;
+    fr::RaycastHit hit;
+    if (!physics.sphere_cast(at, radius, dir, hit, length, clipLayer)) return at + move;
+    // Stop a hair short: a sphere that starts touching a wall does not see it any more.
+    const float travel = std::max(hit.distance - kRigRoom * 0.25f, 0.0f);
+    at += dir * travel;
+    // On along the wall, as far as that still takes the rig back: backed against a wall there is
+    // no way back, and going sideways along it instead would leave the player at the edge of the
+    // picture.
+    const fr::Vec3 along = fr::normalized(back - hit.normal * fr::dot(back, hit.normal));
+    move = along * std::max(fr::dot(dir * (length - travel), along), 0.0f);
+  }
+  return at;
 }
 
 void PlayerCamera::OffsetManager() {

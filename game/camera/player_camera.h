@@ -95,6 +95,9 @@ class PlayerCamera : public fr::Behaviour {
   void LockCursor(bool isLocked);
   // Where the rig should stand this frame: behind the follow target, in front of any wall.
   fr::Vec3 clipPos();
+  // Sweeps a sphere from `from` towards `to`, then on along the walls it meets as far as that
+  // still goes `back`; where it stops.
+  fr::Vec3 SlideOut(fr::Vec3 from, fr::Vec3 to, fr::Vec3 back, float radius);
   void OffsetManager();
 };
 

@@ -1,5 +1,6 @@
 // Keeps the rig's camera out of walls: probes backwards from the pivot along the camera's line
-// and slides the camera in front of the nearest solid obstacle, quickly in and slowly back out.
+// with a sphere as wide as the camera's near plane and slides the camera in front of the nearest
+// solid obstacle, at once inwards and slowly back out.
 #pragma once
 
 #include <string>
@@ -68,6 +69,8 @@ class PlayerCameraFix : public fr::Behaviour {
  private:
   // Not a trigger, and not on a rigid body that carries dontClipTag.
   bool Solid(const fr::Collider& collider) const;
+  // The probe sphere's radius: the near plane's reach of the camera, at least sphereCastRadius.
+  float ProbeRadius();
 
   std::vector<fr::Collider*> overlaps_;
 };

@@ -92,6 +92,52 @@ TEST(CharacterMover, ClimbsStepsUpToItsStepOffset) {
   }
 }
 
+// A rail lower than the step offset: walked into from the floor the mover steps onto it; jumped
+// or dropped at it, it meets the rail's face in the air (lower than where the rail's edge would
+// hold its round bottom) and stays in front of it, since the step offset lifts only a character
+// on the ground. The airborne ones let go of the stick on landing.
+TEST(CharacterMover, StepsOntoALowRailOnlyFromTheGround) {
+  struct Case {
+    const char* name;
+    float bottom, rise;  // the capsule's bottom above its skin at the start; upward speed
+    bool stepped;
+  };
+  const Case cases[] = {{"walking", 0, 0, true},
+                        {"jumping at it", 0.1f, 0.8f, false},
+                        {"dropping at it", 0.2f, 0, false}};
+  const float rail = 0.35f, face = 1.5f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PhysicsWorld w;
+    w.floor();
+    w.box("Rail", Vec3(face + 0.5f, rail * 0.5f, 0), Vec3(1, rail, 4));
+    CharacterController& m = w.mover(Vec3(1.1f, c.bottom, 0), 0.3f, 1.8f, 0.04f);
+    m.set_step_offset(0.4f);
+    float vy = c.rise;
+    bool landed = false;
+    // Never higher than the jump itself goes while in the air.
+    const float peak = capsule_bottom(m) + c.rise * c.rise / (2 * 9.81f) + 0.005f;
+    for (int f = 0; f < 60; ++f) {
+      w.step();
+      landed = landed || (f > 0 && m.grounded());
+      const bool pushing = c.stepped ? f < 12 : !landed;
+      vy = f > 0 && m.grounded() ? 0 : vy - 9.81f * kPhysicsDt;
+      m.move(Vec3(pushing ? 3.0f : 0.0f, vy, 0) * kPhysicsDt);
+      if (!c.stepped) {
+        EXPECT_LT(capsule_bottom(m), peak) << "stepped up in the air, frame " << f;
+      }
+    }
+    EXPECT_TRUE(m.grounded());
+    if (c.stepped) {
+      EXPECT_NEAR(capsule_bottom(m), rail + m.skin_width(), 0.01f);
+      EXPECT_GT(m.transform().position().x, face);
+    } else {
+      EXPECT_NEAR(capsule_bottom(m), m.skin_width(), 0.01f);
+      EXPECT_LT(m.transform().position().x, face - m.radius());
+    }
+  }
+}
+
 TEST(CharacterMover, WalksUpSlopesWithinItsSlopeLimitOnly) {
   struct Case {
     float degrees, limit;
@@ -172,6 +218,69 @@ TEST(CharacterMover, DroppedOntoABoxEdgeItStandsOrSlidesOff) {
     }
     EXPECT_TRUE(bottom > 0.5f - radius * 0.5f || bottom < skin + 0.01f)
         << "held in the air at " << bottom;
+  }
+}
+
+// The same edge met by a jog jump along the box's side, the capsule jogging on after it comes
+// down, as the game's locomotion does (gravity only while in the air): within a second of the
+// landing it stands on the edge or on the floor, never held in between.
+TEST(CharacterMover, JumpedAlongABoxEdgeItStandsOrSlidesOffWhileJoggingOn) {
+  const float radius = 0.3f, skin = 0.04f;
+  for (int i = 0; i <= 17; ++i) {
+    const float offset = 0.02f * static_cast<float>(i);  // the box's side from the capsule's axis
+    SCOPED_TRACE(testing::Message() << "axis " << offset << " short of the side");
+    PhysicsWorld w;
+    w.floor();
+    w.box("Box", Vec3(2, 0.25f, 0), Vec3(2, 0.5f, 40));  // top at 0.5, side at x = 1
+    CharacterController& m = w.mover(Vec3(1 - offset, 0.6f, -10), radius, 1.8f, skin);
+    m.set_step_offset(0.3f);
+    Walker walk{w, m, 3};
+    int landed = -1;
+    for (int f = 0; f < 150; ++f) {
+      walk.frame(Vec3(0, 0, 3));
+      if (landed < 0 && m.grounded()) landed = f;
+    }
+    ASSERT_GE(landed, 0);
+    ASSERT_LT(landed, 90);  // a second of jogging on after it
+    const float bottom = capsule_bottom(m);
+    EXPECT_TRUE(m.grounded());
+    EXPECT_TRUE(bottom > 0.5f - radius * 0.5f || bottom < skin + 0.01f)
+        << "held in the air at " << bottom;
+  }
+}
+
+// Down a walkable ramp at the flat's pace, with no vertical speed while grounded as the game's
+// locomotion moves: on the ramp in every frame, grounded, and as fast over the ground as on the
+// flat (up the ramp the same).
+TEST(CharacterMover, WalksDownAndUpAWalkableRampOnItsSurface) {
+  for (float degrees : {15.0f, 30.0f}) {
+    for (float way : {-1.0f, 1.0f}) {
+      SCOPED_TRACE(testing::Message() << degrees << " degrees, " << (way < 0 ? "down" : "up"));
+      PhysicsWorld w;
+      w.floor();
+      ramp(w, degrees, 0);
+      const float slope = std::tan(degrees * kDeg2Rad);
+      const float startX = way < 0 ? 8.0f : -1.0f;
+      CharacterController& m =
+          w.mover(Vec3(startX, way < 0 ? startX * slope : 0, 0), 0.3f, 1.8f, 0.04f);
+      m.set_step_offset(0.3f);
+      Walker walk{w, m};
+      walk.frame(Vec3(0));
+      int onRamp = 0;
+      for (int f = 0; f < 150; ++f) {
+        const Vec3 before = m.transform().position();
+        walk.frame(Vec3(3 * way, 0, 0));
+        const Vec3 p = m.transform().position();
+        if (p.x < 1 || p.x > 7) continue;
+        ++onRamp;
+        EXPECT_TRUE(m.grounded()) << "frame " << f;
+        // The round bottom touches the ramp where its normal points at the capsule's axis.
+        const float surface = p.x * slope + 0.3f * (1 / std::cos(degrees * kDeg2Rad) - 1);
+        EXPECT_NEAR(capsule_bottom(m), surface + m.skin_width(), 0.03f) << "frame " << f;
+        EXPECT_NEAR(std::abs(p.x - before.x) / kPhysicsDt, 3, 0.15f) << "frame " << f;
+      }
+      EXPECT_GT(onRamp, 100);
+    }
   }
 }
 

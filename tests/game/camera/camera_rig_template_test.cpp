@@ -1,6 +1,7 @@
 // The camera rig, overlay and minimap templates as a level places them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "game/camera/minimap_camera.h"
@@ -17,14 +18,9 @@ namespace {
 
 using fr::test::field;
 
-// A stand-in player at the origin facing +Z, a building `wall` behind it (its face that far
-// behind the player's back; none when 0), and the three camera templates wired to it.
-std::string Level(float wall) {
-  std::string building;
-  if (wall > 0) {
-    building = R"({"name": "Building", "position": [0, 5, )" + std::to_string(-wall - 5) +
-               R"(], "components": [{"type": "BoxCollider", "size": [20, 10, 10]}]},)";
-  }
+// A stand-in player at the origin facing +Z, the given building (JSON of one object followed by
+// a comma, or nothing), and the three camera templates wired to it.
+std::string Level(const std::string& building) {
   return R"({"objects": [
     {"name": "Player", "tag": "Player", "layer": "Player", "components": [
       {"type": "CharacterController", "center": [0, 0.9, 0], "radius": 0.3, "height": 1.8},
@@ -43,6 +39,31 @@ std::string Level(float wall) {
   ]})";
 }
 
+// A building 20 wide, 10 high and 10 deep beside the player.
+struct Building {
+  fr::Vec3 centre, size;
+  fr::Vec3 min() const { return centre - size * 0.5f; }
+  fr::Vec3 max() const { return centre + size * 0.5f; }
+  std::string Json() const {
+    auto v = [](fr::Vec3 a) {
+      return "[" + std::to_string(a.x) + ", " + std::to_string(a.y) + ", " + std::to_string(a.z) +
+             "]";
+    };
+    return R"({"name": "Building", "position": )" + v(centre) +
+           R"(, "components": [{"type": "BoxCollider", "size": )" + v(size) + "}]},";
+  }
+};
+
+// Its face that far behind the player's back.
+Building Behind(float face) {
+  return {{0, 5, -face - 5}, {20, 10, 10}};
+}
+// Its face that far to the player's right (or left, for a negative distance).
+Building Beside(float face) {
+  const float side = face > 0 ? 1.0f : -1.0f;
+  return {{face + side * 5, 5, 0}, {10, 10, 20}};
+}
+
 struct RigTemplate : ::testing::Test {
   fr::test::TestWorld w;
   void SetUp() override { camera_test::register_types(); }
@@ -51,7 +72,7 @@ struct RigTemplate : ::testing::Test {
 };
 
 TEST_F(RigTemplate, HangsBehindThePlayersShoulderAtHeadHeight) {
-  w.load(Level(0));
+  w.load(Level(""));
   w.run_for(3);
   PlayerCamera* cam = camera();
   EXPECT_EQ(w->main_camera(), w->find("Main Camera"));
@@ -70,24 +91,90 @@ TEST_F(RigTemplate, HangsBehindThePlayersShoulderAtHeadHeight) {
 }
 
 TEST_F(RigTemplate, BackedAgainstABuildingTheCameraStaysOnThePlayersSide) {
-  w.load(Level(0.5f));  // the wall face at z = -0.5
+  const Building building = Behind(0.5f);  // the wall face at z = -0.5
+  w.load(Level(building.Json()));
   w.run_for(3);
   const fr::Transform& rig = w->find("CameraRig")->transform();
   auto* fix = w->find("CameraRig")->get_component<PlayerCameraFix>();
-  // The rig stops one near-clip distance in front of the wall; the camera may go no nearer to
-  // the pivot than the closest distance, and the near plane still lies in front of the wall, so
-  // nothing of the wall is drawn over the player.
-  const float nearClip = w->find("Main Camera")->get_component<fr::Camera>()->near_clip_plane;
-  EXPECT_NEAR(rig.position().z, -0.5f + nearClip, 1e-3);
+  const auto* cam = w->find("Main Camera")->get_component<fr::Camera>();
+  const auto nearPlane = camera_test::NearPlane(*cam, camera_test::Aspect(*w));
+  const float reach = fr::distance(nearPlane[0], nearPlane[4]);
+  // The rig keeps as far from the wall as the near plane reaches; the camera comes in nearer to
+  // it than the closest distance, since the wall leaves no more room, and the whole near plane
+  // still lies in front of the wall, so nothing of the wall is drawn over the player.
+  EXPECT_GE(rig.position().z, -0.5f + reach);
+  EXPECT_LT(rig.position().z, -0.5f + reach + 0.05f);
   EXPECT_TRUE(fix->protecting());
-  EXPECT_NEAR(-view().local_position().z, fix->closestDistance, 1e-3);
-  const fr::Vec3 nearPlane = view().position() + view().forward() * nearClip;
-  EXPECT_GT(nearPlane.z, -0.5f);
-  EXPECT_LT(nearPlane.z, 0);  // and the player is in front of it
+  EXPECT_LT(-view().local_position().z, fix->closestDistance);
+  for (const fr::Vec3& p : nearPlane) {
+    EXPECT_GT(p.z, -0.5f);
+    EXPECT_LT(p.z, 0);  // and the player is in front of it
+  }
+}
+
+// A wall nearer to the head than the near plane reaches (a beam just over it, or here a wall at
+// its back) would not stop a sphere that starts inside it: the rig then keeps to the line cast
+// and stays on the player's side of it.
+TEST_F(RigTemplate, AWallAtTheHeadStillHoldsTheRigOnThePlayersSide) {
+  w.load(Level(Behind(0.2f).Json()));
+  w.run_for(3);
+  EXPECT_GT(w->find("CameraRig")->transform().position().z, -0.2f);
+}
+
+// With a wall on the player's right, the side the rig hangs over, the rig slides along the wall
+// on its way out from the head: it keeps its distance behind the player and stays as far from
+// the wall as the near plane reaches.
+TEST_F(RigTemplate, BesideAWallTheRigKeepsItsDistanceBehindThePlayer) {
+  const float face = 0.35f;
+  w.load(Level(Beside(face).Json()));
+  w.run_for(3);
+  const fr::Vec3 rig = w->find("CameraRig")->transform().position();
+  const auto* cam = w->find("Main Camera")->get_component<fr::Camera>();
+  const auto nearPlane = camera_test::NearPlane(*cam, camera_test::Aspect(*w));
+  const float reach = fr::distance(nearPlane[0], nearPlane[4]);
+  ASSERT_GT(camera()->normalOffset.x, face - reach);  // the free spot is too near the wall
+  EXPECT_NEAR(rig.z, -camera()->normalOffset.z + cam->near_clip_plane, 0.01f);
+  EXPECT_GE(face - rig.x, reach);
+  EXPECT_LT(face - rig.x, reach + 0.05f);
+}
+
+// A wall behind the player or beside it while the camera turns round at 240 degrees a second,
+// level and looking down: in no frame does a corner of the near plane (nor its centre, nor the
+// camera) come into the wall. The player stands with its capsule against the wall.
+TEST_F(RigTemplate, TurningBesideAWallNoCornerOfTheNearPlaneEntersIt) {
+  const float touching = 0.3f + 0.05f;
+  const struct {
+    const char* name;
+    Building building;
+  } walls[] = {
+      {"right", Beside(touching)}, {"left", Beside(-touching)}, {"behind", Behind(touching)}};
+  for (const auto& wall : walls) {
+    for (float pitch : {0.0f, 30.0f}) {
+      SCOPED_TRACE(testing::Message() << "wall " << wall.name << ", pitch " << pitch);
+      fr::test::TestWorld tw;
+      tw.load(Level(wall.building.Json()));
+      auto* rig = tw->find("CameraRig")->get_component<PlayerCamera>();
+      const auto* cam = tw->find("Main Camera")->get_component<fr::Camera>();
+      rig->pitch = pitch;
+      tw.run_for(2);
+      const fr::Vec3 low = wall.building.min(), high = wall.building.max();
+      float nearest = 1e9f, eye = 1e9f;
+      for (int frame = 0; frame < 120; ++frame) {
+        if (frame < 90) rig->yaw += 4;
+        tw.step();
+        for (const fr::Vec3& p : camera_test::NearPlane(*cam, camera_test::Aspect(*tw)))
+          nearest = std::min(nearest, camera_test::Gap(p, low, high));
+        eye = std::min(eye, camera_test::Gap(cam->transform().position(), low, high));
+      }
+      EXPECT_GT(nearest, 0) << "the near plane went into the wall";
+      EXPECT_GT(eye, -1e-3f) << "the camera went into the wall";
+      EXPECT_GT(rig->yaw, 359);
+    }
+  }
 }
 
 TEST_F(RigTemplate, OverlayBarsFaderAndMinimapArePlacedAndWired) {
-  w.load(Level(0));
+  w.load(Level(""));
   w.run_for(1);
   PlayerCamera* cam = camera();
   ASSERT_TRUE(cam->upperBar && cam->downBar && cam->fader);

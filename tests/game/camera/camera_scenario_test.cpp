@@ -2,6 +2,7 @@
 // touches on the right half of the screen, a desktop with the mouse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -9,6 +10,8 @@
 
 #include "platform/files.h"
 #include "tests/engine/temp_dir.h"
+#include "tests/game/camera/camera_test_support.h"
+#include "tests/game/city_run.h"
 
 namespace game {
 namespace {
@@ -64,6 +67,36 @@ INSTANTIATE_TEST_SUITE_P(Runs, CameraLookScenario,
                          [](const ::testing::TestParamInfo<LookRun>& param) {
                            return std::string(param.param.name);
                          });
+
+// Beside the garage's west wall with the wall on the player's right, the camera turns once round
+// (the wall on the right, then behind the camera, then on the left): no corner of the near plane
+// ever enters the garage, nor does the camera.
+TEST(CityCamera, TurningBesideTheGarageKeepsTheNearPlaneOutOfIt) {
+  test::CityRun run;
+  run.start = {23.55f, 0, 7};  // the garage spans x 24..32, z 0..14, 4 high
+  for (int frame = 60; frame < 180; ++frame)
+    run.events.push_back({{"frame", frame}, {"mouse", {3, 0}}});
+  run.frames = 240;
+  const std::string cam = "CameraRig/IntroHolder/Pivot/Main Camera";
+  run.watches = {cam + ":transform.position", cam + ":transform.euler", cam + ":Camera.fieldOfView",
+                 cam + ":Camera.nearClipPlane", "CameraRig:PlayerCamera.yaw"};
+  const auto frames = test::PlayCity(run);
+  ASSERT_EQ(frames.size(), 240u);
+  const fr::Vec3 low(24, 0, 0), high(32, 4, 14);
+  const float aspect = 1280.0f / 720.0f;  // the headless screen
+  float nearest = 1e9f, eye = 1e9f;
+  for (const nlohmann::json& f : frames) {
+    const fr::Vec3 at = test::Position(f[cam + ":transform.position"]);
+    const fr::Quat turn = fr::euler(test::Position(f[cam + ":transform.euler"]));
+    for (const fr::Vec3& p : camera_test::NearPlane(at, turn, f[cam + ":Camera.fieldOfView"],
+                                                    f[cam + ":Camera.nearClipPlane"], aspect))
+      nearest = std::min(nearest, camera_test::Gap(p, low, high));
+    eye = std::min(eye, camera_test::Gap(at, low, high));
+  }
+  EXPECT_GT(nearest, 0) << "the near plane went into the garage";
+  EXPECT_GT(eye, -1e-3f) << "the camera went into the garage";
+  EXPECT_GT(frames.back()["CameraRig:PlayerCamera.yaw"].get<float>(), 359);
+}
 
 }  // namespace
 }  // namespace game

@@ -104,11 +104,22 @@ TEST(PlayerCameraFix, TriggersAndThePlayersBodyNeverPullTheCameraIn) {
   }
 }
 
-TEST_F(FixFixture, ObstacleNearerThanTheClosestDistanceLeavesItThere) {
+// The closest distance keeps the camera off the player's head, but never puts it into a wall.
+TEST_F(FixFixture, ObstacleNearerThanTheClosestDistanceHoldsTheCameraAtIt) {
   w.load(Wall("Wall", 0.3f));
   w.run_for(1);
   EXPECT_TRUE(fix->protecting());
-  EXPECT_FLOAT_EQ(dist(), fix->closestDistance);
+  EXPECT_NEAR(dist(), 0.3f, 1e-3);
+  EXPECT_LT(dist(), fix->closestDistance);
+}
+
+// Easing in would leave the camera inside a wall that comes behind it for a few frames.
+TEST_F(FixFixture, AWallComingBehindTheCameraHoldsItInFrontInTheSameFrame) {
+  w.run_for(1);
+  ASSERT_FLOAT_EQ(dist(), 4);
+  w.load(Wall("Wall", 1.5f));
+  w.step();
+  EXPECT_NEAR(dist(), 1.5f, 1e-3);
 }
 
 TEST_F(FixFixture, ShrinkingTheWantedDistanceLowersTheClampAtOnce) {
@@ -143,6 +154,17 @@ TEST_F(FixFixture, PivotInsideAWallProbesWithAThinRayFromFurtherForward) {
   EXPECT_NEAR(ray.direction.z, -1, 1e-5);
   EXPECT_TRUE(fix->protecting());
   EXPECT_NEAR(dist(), 2.5f, 1e-3);
+}
+
+// The thin ray reaches as far back as the camera may go: a wall just short of the wanted
+// distance still holds the camera in front of it.
+TEST_F(FixFixture, PivotInsideAWallStillSeesAWallJustShortOfTheWantedDistance) {
+  w.load(R"({"objects": [{"name": "Slab", "components": [
+    {"type": "BoxCollider", "size": [6, 6, 0.6]}]}]})");
+  w.load(Wall("Wall", 3.9f));
+  w.run_for(1);
+  EXPECT_TRUE(fix->protecting());
+  EXPECT_NEAR(dist(), 3.9f, 1e-3);
 }
 
 TEST_F(FixFixture, EasesBackOutOverAboutTheReturnTime) {

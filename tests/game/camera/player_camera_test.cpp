@@ -663,21 +663,22 @@ struct ClipCase {
   const char* name;
   std::string obstacle;  // objects added to the scene
   float rig_z;           // where the rig ends up along z (it looks along +z from behind)
+  bool pulled;           // rig_z is then the face of the wall that pulls it in
 };
 
 TEST_F(CameraFixture, AWallBetweenTheHeadAndTheDesiredSpotPullsTheRigToIt) {
   // Straight behind the player at head height, 3 back: the desired spot is (0, 1.75, -3).
   const ClipCase cases[] = {
-      {"open space", "", -3 + 0.3f},
+      {"open space", "", -3 + 0.3f, false},
       {"wall 1.5 behind", R"({"name": "Wall", "position": [0, 2, -2], "components": [
          {"type": "BoxCollider", "size": [6, 4, 1]}]})",
-       -1.5f + 0.3f},
-      {"low wall below the head line", R"({"name": "Wall", "position": [0, 0.85, -2],
-         "components": [{"type": "BoxCollider", "size": [6, 1.7, 1]}]})",
-       -3 + 0.3f},
+       -1.5f, true},
+      {"low wall well below the head line", R"({"name": "Wall", "position": [0, 0.65, -2],
+         "components": [{"type": "BoxCollider", "size": [6, 1.3, 1]}]})",
+       -3 + 0.3f, false},
       {"wall on a layer the rig ignores", R"({"name": "Wall", "layer": "Prop",
          "position": [0, 2, -2], "components": [{"type": "BoxCollider", "size": [6, 4, 1]}]})",
-       -3 + 0.3f},
+       -3 + 0.3f, false},
   };
   for (const ClipCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -686,8 +687,18 @@ TEST_F(CameraFixture, AWallBetweenTheHeadAndTheDesiredSpotPullsTheRigToIt) {
     world.load(Scene(offset));
     if (!c.obstacle.empty()) world.load(R"({"objects": [)" + c.obstacle + "]}");
     world.run_for(3);
-    EXPECT_TRUE(
-        Near(world->find("CameraRig")->transform().position(), fr::Vec3(0, 1.75f, c.rig_z), 1e-3f));
+    const fr::Vec3 at = world->find("CameraRig")->transform().position();
+    if (!c.pulled) {
+      EXPECT_TRUE(Near(at, fr::Vec3(0, 1.75f, c.rig_z), 1e-3f));
+      continue;
+    }
+    // In front of the wall by as much as the camera's near plane reaches, and a little more.
+    const auto* cam = world->find("Main Camera")->get_component<fr::Camera>();
+    const auto nearPlane = camera_test::NearPlane(*cam, camera_test::Aspect(*world));
+    const float reach = fr::distance(nearPlane[0], nearPlane[4]);
+    EXPECT_TRUE(Near(at, fr::Vec3(0, 1.75f, at.z), 1e-3f));
+    EXPECT_GE(at.z - c.rig_z, reach);
+    EXPECT_LT(at.z - c.rig_z, reach + 0.05f);
   }
 }
 

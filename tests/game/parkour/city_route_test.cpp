@@ -71,6 +71,16 @@ struct Outing {
   bool sprintParkour = false;
   float forward = 1;    // the stick's forward push, held from the start
   float jumpEvery = 0;  // presses Jump this often, seconds (0: never)
+  float jumpFrom = 0;   // from this time on (the first press one interval later)
+
+  // When Jump is pressed, seconds.
+  std::vector<float> Presses() const {
+    std::vector<float> times;
+    if (jumpAt) times.push_back(*jumpAt);
+    for (int i = 1; jumpEvery > 0 && jumpFrom + i * jumpEvery < frames / 60.0f; ++i)
+      times.push_back(jumpFrom + i * jumpEvery);
+    return times;
+  }
 };
 
 class CityRoute : public ::testing::Test {
@@ -91,10 +101,8 @@ class CityRoute : public ::testing::Test {
     }
     std::ofstream(dir.file("scene.json")) << scene.dump();
     json events = json::array({{{"t", 0.0}, {"axis", "Vertical"}, {"value", run.forward}}});
-    if (run.jumpAt) events.push_back({{"t", *run.jumpAt}, {"press", "Jump"}});
-    for (int i = 1; run.jumpEvery > 0 && i * run.jumpEvery < run.frames / 60.0f; ++i) {
-      events.push_back({{"t", i * run.jumpEvery}, {"press", "Jump"}});
-    }
+    for (float t : run.Presses())
+      events.push_back({{"t", t}, {"press", "Jump"}});
     if (run.sprintParkour) events.push_back({{"t", 0.0}, {"hold", "Run"}});
     std::ofstream(dir.file("input.json")) << json{{"events", events}}.dump();
 
@@ -309,6 +317,79 @@ TEST_F(CityRoute, JumpKeepsWorkingAfterEveryLanding) {
   for (const char* move : {"ClimbOver", "Climb_", "SuperFall"})
     EXPECT_TRUE(Played(frames, move)) << move;
   ExpectNeverInside(frames);
+}
+
+// What the player did last on the action layer before a press: the parkour move, or the kind of
+// landing (on the roof, against its parapet, or elsewhere), or "" when nothing yet.
+std::string LastDone(const std::vector<RouteFrame>& frames, size_t before, float roof) {
+  for (size_t i = before; i-- > 0;) {
+    const std::string& s = frames[i].current;
+    for (const char* move : {"StepUp_", "Slide_", "ClimbOver", "Climb_"}) {
+      if (s.starts_with(move)) return move;
+    }
+    if (s.ends_with("_Land")) {
+      return frames[i].position.y > roof - 0.1f ? "landing on the roof" : "landing";
+    }
+  }
+  return "";
+}
+
+bool Rests(const std::string& state) {
+  return state == "Null" || state.ends_with("_Land");
+}
+
+// Jogging with Jump pressed every quarter second: along the whole route (plain jumps onto and
+// over the low obstacles, the climb-over, the climb, plain jumps on the block's roof that land
+// against its parapet, the dive), after a step-up, a slide and a climb, on open ground, and from
+// the step box's edge. Every press that finds the player on the ground (grounded, the action layer
+// at rest or landing, no pull) starts a jump, a dive or a parkour move within a few frames, after
+// every kind of landing (but in front of the vault barrier, where no move exists).
+TEST_F(CityRoute, EveryPressOnTheGroundStartsAJumpAfterEveryKindOfLanding) {
+  const Box& step = boxes["StepBox"];
+  const float roof = boxes["ClimbBlock"].max.y;
+  std::vector<Outing> runs = {
+      {{kLane, 3, step.min.z - 2}, 420, std::nullopt},
+      {{kLane, 3, step.min.z - 2}, 300, kJump},
+      {{kLane, 3, boxes["SlideTable"].min.z - 2}, 300, kJump},
+      {{kLane, 3, boxes["ClimbBlock"].min.z - 2}, 330, kJump},
+      {{-2, 3, -8}, 240, std::nullopt},
+      {{step.min.x - 0.18f, step.max.y + 0.3f, step.min.z + 0.5f}, 150, std::nullopt}};
+  for (Outing& run : runs)
+    run.jumpEvery = 0.25f;
+  runs[1].jumpFrom = runs[2].jumpFrom = runs[3].jumpFrom = 2.75f;  // once the move is over
+  std::map<std::string, int> worked;
+  for (const Outing& run : runs) {
+    const auto frames = Play(run);
+    ASSERT_FALSE(frames.empty());
+    const bool onEdge = &run == &runs.back();
+    for (float t : run.Presses()) {
+      const size_t press = static_cast<size_t>(std::lround(t * 60)) - 1;  // the frame it lands in
+      if (press < 2 || press + 6 >= frames.size()) continue;
+      bool ready = true;
+      for (size_t k = press - 2; k < press; ++k) {
+        ready = ready && frames[k].grounded && !frames[k].pulled && Rests(frames[k].current) &&
+                (frames[k].next.empty() || Rests(frames[k].next));
+      }
+      if (!ready || frames[press + 5].request == "vault") continue;
+      bool started = false;
+      for (size_t k = press - 1; k < press + 6; ++k) {
+        for (const std::string* s : {&frames[k].current, &frames[k].next}) {
+          started = started || *s == "Jog_Jump" || *s == "Run_Jump" ||
+                    s->starts_with("SuperFall") || s->starts_with("Climb") ||
+                    s->starts_with("StepUp_") || s->starts_with("Slide_");
+        }
+        started = started || frames[k].pulled;  // a move that plays no animation still holds
+      }
+      std::string after = LastDone(frames, press, roof);
+      if (onEdge && after.empty()) after = "standing on the edge";
+      EXPECT_TRUE(started) << "press at frame " << press << " after " << after << " ignored";
+      if (started) ++worked[after];
+    }
+  }
+  for (const char* kind : {"StepUp_", "Slide_", "ClimbOver", "Climb_", "landing on the roof",
+                           "landing", "standing on the edge"}) {
+    EXPECT_GT(worked[kind], 0) << "no press after " << kind;
+  }
 }
 
 // The player dropped beside the step box's west side at offsets around where its edge stops
