@@ -129,7 +129,14 @@ const QueryBroadphase::Region* QueryBroadphase::region_for(const btDbvtVolume& q
     best->last_use = ++uses_;
     return best;
   }
-  oldest->bounds = grown(query.Mins(), query.Maxs(), kReach);
+  // A lone query walks the trees; the next one near it gathers the region for those to come.
+  if (!(pending_version_ == tree_version_ && pending_.Contain(query))) {
+    pending_ = grown(query.Mins(), query.Maxs(), kReach);
+    pending_version_ = tree_version_;
+    return nullptr;
+  }
+  pending_version_ = 0;
+  oldest->bounds = pending_;
   oldest->tree_version = tree_version_;
   oldest->last_use = ++uses_;
   gather(*oldest);
