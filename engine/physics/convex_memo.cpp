@@ -61,10 +61,15 @@ bool unturned(const btTransform& t) {
   return t.getBasis() == btMatrix3x3::getIdentity();
 }
 
+// Four independent lanes, so that a missed cast does not wait on forty multiplies in a row.
 uint64_t hash(const ConvexMemo::Key& key) {
-  uint64_t h = 1469598103934665603ull;
-  for (uint32_t w : key)
-    h = (h ^ w) * 1099511628211ull;
+  uint64_t lane[4] = {1469598103934665603ull, 0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full,
+                      0x165667b19e3779f9ull};
+  for (size_t i = 0; i < key.size(); i += 4) {
+    for (size_t k = 0; k < 4; ++k)
+      lane[k] = (lane[k] ^ key[i + k]) * 1099511628211ull;
+  }
+  const uint64_t h = lane[0] ^ (lane[1] >> 7) ^ (lane[2] << 11) ^ (lane[3] >> 17);
   return h ^ (h >> 29);
 }
 
@@ -136,8 +141,13 @@ void ConvexMemo::fit(size_t colliders) {
   if (wanted > entries_.size()) entries_.assign(wanted, Entry{});
 }
 
-ConvexMemo::Entry& ConvexMemo::slot(const Key& key) {
-  return entries_[hash(key) & (entries_.size() - 1)];
+ConvexMemo::Entry& ConvexMemo::slot(const Key& key, bool& holds) {
+  const uint64_t h = hash(key);
+  Entry& e = entries_[h & (entries_.size() - 1)];
+  const uint64_t tag = h | 1;
+  holds = enabled_ && e.tag == tag && e.key == key;
+  e.tag = tag;  // the caller fills it when it does not hold the answer yet
+  return e;
 }
 
 void ConvexMemo::ray_test(btCollisionWorld& world, const btVector3& from, const btVector3& to,
@@ -177,8 +187,9 @@ void ConvexMemo::ray_single(const btTransform& from, const btTransform& to,
                                     callback);
     return;
   }
-  Entry& e = slot(key);
-  if (enabled_ && e.used && e.key == key) {
+  bool holds = false;
+  Entry& e = slot(key, holds);
+  if (holds) {
     ++recalled_;
   } else {
     ++computed_;
@@ -195,7 +206,6 @@ void ConvexMemo::ray_single(const btTransform& from, const btTransform& to,
     e.answer.fraction = cast.m_fraction;
     e.answer.normal = cast.m_normal;
     e.key = key;
-    e.used = true;
   }
   const Answer a = e.answer;  // the callback may cast again and reuse the slot
   if (!a.hit || a.normal.length2() <= btScalar(0.0001)) return;
@@ -222,8 +232,9 @@ void ConvexMemo::sweep_single(const btConvexShape& shape, const btTransform& fro
                                         object.getWorldTransform(), callback, allowed_penetration);
     return;
   }
-  Entry& e = slot(key);
-  if (enabled_ && e.used && e.key == key) {
+  bool holds = false;
+  Entry& e = slot(key, holds);
+  if (holds) {
     ++recalled_;
   } else {
     ++computed_;
@@ -242,7 +253,6 @@ void ConvexMemo::sweep_single(const btConvexShape& shape, const btTransform& fro
     e.answer.normal = cast.m_normal;
     e.answer.point = cast.m_hitPoint;
     e.key = key;
-    e.used = true;
   }
   const Answer a = e.answer;
   if (!a.hit || a.normal.length2() <= btScalar(0.0001)) return;

@@ -51,13 +51,15 @@ class ConvexMemo {
     btVector3 normal{0, 0, 0};
     btVector3 point{0, 0, 0};
   };
+  // The key's hash and the answer first: a slot holding another cast is told by one cache line.
   struct Entry {
-    Key key{};
-    bool used = false;
+    uint64_t tag = 0;  // the key's hash, never 0 once used
     Answer answer;
+    Key key{};
   };
 
-  Entry& slot(const Key& key);
+  // The slot of a key, and whether it holds that key's answer.
+  Entry& slot(const Key& key, bool& holds);
 
   std::vector<Entry> entries_;
   bool enabled_ = true;
