@@ -284,6 +284,36 @@ TEST(CharacterMover, WalksDownAndUpAWalkableRampOnItsSurface) {
   }
 }
 
+// Jumping at a low wall (a parapet, higher than the step offset) and coming down against its
+// face while still pushing into it, from a few run-ups: the landing is grounded as soon as the
+// capsule is down on the floor, whatever touched first, and stays grounded at the wall's foot.
+TEST(CharacterMover, LandingAgainstALowWallIsGroundedAtItsFoot) {
+  const float face = 2, skin = 0.04f;
+  for (float runUp : {0.3f, 0.6f, 0.9f, 1.2f}) {
+    SCOPED_TRACE(testing::Message() << "run-up " << runUp);
+    PhysicsWorld w;
+    w.floor();
+    w.box("Parapet", Vec3(face + 0.075f, 0.2f, 0), Vec3(0.15f, 0.4f, 4));
+    CharacterController& m = w.mover(Vec3(face - 0.3f - skin - runUp, 0, 0), 0.3f, 1.8f, skin);
+    m.set_step_offset(0.3f);
+    Walker walk{w, m, 2.5f};
+    int down = -1, grounded = -1;
+    for (int f = 0; f < 90; ++f) {
+      walk.frame(Vec3(3, 0, 0));
+      if (f == 0) continue;
+      if (down < 0 && capsule_bottom(m) < skin + 0.01f) down = f;
+      if (down >= 0 && grounded < 0 && m.grounded()) grounded = f;
+      if (grounded >= 0) {
+        EXPECT_TRUE(m.grounded()) << "frame " << f;
+      }
+    }
+    ASSERT_GE(down, 0) << "never came down";
+    EXPECT_LE(grounded - down, 1) << "down on the floor but not grounded";
+    EXPECT_NEAR(m.transform().position().x, face - 0.3f - skin, 0.01f);
+    EXPECT_NEAR(capsule_bottom(m), skin, 0.01f);
+  }
+}
+
 TEST(CharacterMover, StopsUnderACeilingAndReportsIt) {
   PhysicsWorld w;
   w.floor();
