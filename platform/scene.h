@@ -93,17 +93,19 @@ class Transform {
   void mark_followed_below_ancestors();
   void update_world() const;
 
+  // What a move reads and stamps along a subtree first, next to the owner's flags (see
+  // GameObject), so that stamping a character's skeleton touches few cache lines.
   GameObject* object_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  uint64_t change_stamp_ = 1;
+  mutable bool world_dirty_ = true;
+  bool followed_below_ = false;  // a descendant's moves are tracked (never cleared)
   Vec3 local_position_{0, 0, 0};
   Quat local_rotation_{1, 0, 0, 0};
   Vec3 local_scale_{1, 1, 1};
-  mutable Mat4 world_{1.0f};
   mutable Quat world_rotation_{1, 0, 0, 0};
-  mutable bool world_dirty_ = true;
-  bool followed_below_ = false;  // a descendant's moves are tracked (never cleared)
-  uint64_t change_stamp_ = 1;
+  mutable Mat4 world_{1.0f};
 };
 
 // Describes one component type: its name, fields, methods and how to make one.
@@ -264,6 +266,10 @@ class GameObject : public Object {
   void set_active_in_hierarchy(bool active);
 
   World* world_;
+  // Read by every move of the transform, so kept just before it.
+  bool track_moves_ = false;
+  bool move_queued_ = false;
+  bool live_ = false;  // created and set up in its world
   Transform transform_;
   std::string name_;
   std::string tag_ = "Untagged";
@@ -271,9 +277,6 @@ class GameObject : public Object {
   bool active_self_ = true;
   bool active_in_hierarchy_ = false;
   bool destroyed_ = false;
-  bool track_moves_ = false;
-  bool move_queued_ = false;
-  bool live_ = false;  // created and set up in its world
   std::vector<std::unique_ptr<Component>> components_;
 };
 

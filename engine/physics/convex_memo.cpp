@@ -46,9 +46,10 @@ struct KeyWriter {
       return false;
     }
     const auto& c = static_cast<const btConvexInternalShape&>(s);
-    put(static_cast<uint32_t>(type));
-    put(static_cast<uint32_t>(
-        type == CAPSULE_SHAPE_PROXYTYPE ? static_cast<const btCapsuleShape&>(s).getUpAxis() : 0));
+    // The type and the axis in one word, never 0.
+    const int axis =
+        type == CAPSULE_SHAPE_PROXYTYPE ? static_cast<const btCapsuleShape&>(s).getUpAxis() : 0;
+    put(0x80000000u | static_cast<uint32_t>(type) | static_cast<uint32_t>(axis) << 16);
     put(c.getImplicitShapeDimensions());
     put(c.getMargin());
     put(c.getLocalScaling());
@@ -177,7 +178,6 @@ void ConvexMemo::ray_single(const btTransform& from, const btTransform& to,
   const btCollisionShape& target = *object.getCollisionShape();
   Key key{};
   KeyWriter w{key};
-  w.put(1u);
   w.put(callback.m_closestHitFraction);
   w.put(from.getOrigin());
   w.put(to.getOrigin());
@@ -201,16 +201,19 @@ void ConvexMemo::ray_single(const btTransform& from, const btTransform& to,
     cast.m_hitPoint.setZero();
     btVoronoiSimplexSolver simplex;
     btSubsimplexConvexCast caster(&point, static_cast<const btConvexShape*>(&target), &simplex);
-    e.answer.hit = caster.calcTimeOfImpact(from, to, object.getWorldTransform(),
-                                           object.getWorldTransform(), cast);
-    e.answer.fraction = cast.m_fraction;
-    e.answer.normal = cast.m_normal;
+    e.hit = caster.calcTimeOfImpact(from, to, object.getWorldTransform(),
+                                    object.getWorldTransform(), cast);
+    e.fraction = cast.m_fraction;
+    e.normal = cast.m_normal;
     e.key = key;
   }
-  const Answer a = e.answer;  // the callback may cast again and reuse the slot
-  if (!a.hit || a.normal.length2() <= btScalar(0.0001)) return;
-  if (!(a.fraction < callback.m_closestHitFraction)) return;
-  btCollisionWorld::LocalRayResult r(&object, nullptr, a.normal.normalized(), a.fraction);
+  // The callback may cast again and reuse the slot.
+  const bool hit = e.hit != 0;
+  const btScalar fraction = e.fraction;
+  const btVector3 normal = e.normal;
+  if (!hit || normal.length2() <= btScalar(0.0001)) return;
+  if (!(fraction < callback.m_closestHitFraction)) return;
+  btCollisionWorld::LocalRayResult r(&object, nullptr, normal.normalized(), fraction);
   callback.addSingleResult(r, true);
 }
 
@@ -221,7 +224,6 @@ void ConvexMemo::sweep_single(const btConvexShape& shape, const btTransform& fro
   const btCollisionShape& target = *object.getCollisionShape();
   Key key{};
   KeyWriter w{key};
-  w.put(2u);
   w.put(callback.m_closestHitFraction);
   w.put(allowed_penetration);
   w.put(from.getOrigin());
@@ -247,18 +249,20 @@ void ConvexMemo::sweep_single(const btConvexShape& shape, const btTransform& fro
     btGjkEpaPenetrationDepthSolver epa;
     btContinuousConvexCollision caster(&shape, static_cast<const btConvexShape*>(&target), &simplex,
                                        &epa);
-    e.answer.hit = caster.calcTimeOfImpact(from, to, object.getWorldTransform(),
-                                           object.getWorldTransform(), cast);
-    e.answer.fraction = cast.m_fraction;
-    e.answer.normal = cast.m_normal;
-    e.answer.point = cast.m_hitPoint;
+    e.hit = caster.calcTimeOfImpact(from, to, object.getWorldTransform(),
+                                    object.getWorldTransform(), cast);
+    e.fraction = cast.m_fraction;
+    e.normal = cast.m_normal;
+    e.point = cast.m_hitPoint;
     e.key = key;
   }
-  const Answer a = e.answer;
-  if (!a.hit || a.normal.length2() <= btScalar(0.0001)) return;
-  if (!(a.fraction < callback.m_closestHitFraction)) return;
-  btCollisionWorld::LocalConvexResult r(&object, nullptr, a.normal.normalized(), a.point,
-                                        a.fraction);
+  const bool hit = e.hit != 0;
+  const btScalar fraction = e.fraction;
+  const btVector3 normal = e.normal;
+  const btVector3 point = e.point;
+  if (!hit || normal.length2() <= btScalar(0.0001)) return;
+  if (!(fraction < callback.m_closestHitFraction)) return;
+  btCollisionWorld::LocalConvexResult r(&object, nullptr, normal.normalized(), point, fraction);
   callback.addSingleResult(r, true);
 }
 

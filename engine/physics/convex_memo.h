@@ -40,23 +40,23 @@ class ConvexMemo {
   uint64_t recalled() const { return recalled_; }
   uint64_t computed() const { return computed_; }
 
-  // Everything a cast's answer depends on, as the bits of its floats.
-  static constexpr int kKeyWords = 40;
+  // Everything a cast's answer depends on, as the bits of its floats (a ray's key ends in zeros
+  // where a sweep's names its second shape, so the two never meet).
+  static constexpr int kKeyWords = 36;
   using Key = std::array<uint32_t, kKeyWords>;
 
  private:
-  struct Answer {
-    bool hit = false;
+  // The key's hash and the answer first: a slot holding another cast is told by one cache line,
+  // and a whole slot fills exactly three.
+  struct alignas(64) Entry {
+    uint64_t tag = 0;  // the key's hash, never 0 once used
+    uint32_t hit = 0;
     btScalar fraction = 0;
     btVector3 normal{0, 0, 0};
     btVector3 point{0, 0, 0};
-  };
-  // The key's hash and the answer first: a slot holding another cast is told by one cache line.
-  struct Entry {
-    uint64_t tag = 0;  // the key's hash, never 0 once used
-    Answer answer;
     Key key{};
   };
+  static_assert(sizeof(Entry) == 192);
 
   // The slot of a key, and whether it holds that key's answer.
   Entry& slot(const Key& key, bool& holds);

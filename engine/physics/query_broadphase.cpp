@@ -64,14 +64,14 @@ void QueryBroadphase::rayTest(const btVector3& from, const btVector3& to,
   ++region_queries_;
   busy_ = true;
   btVector3 bounds[2];
-  for (const btDbvtNode* leaf : region->leaves) {
+  for (const Leaf& leaf : region->leaves) {
     // The tree walk's test of a node, here of the leaf alone.
-    bounds[0] = leaf->volume.Mins() - aabb_max;
-    bounds[1] = leaf->volume.Maxs() - aabb_min;
+    bounds[0] = leaf.volume.Mins() - aabb_max;
+    bounds[1] = leaf.volume.Maxs() - aabb_min;
     btScalar tmin = 1;
     if (btRayAabb2(from, callback.m_rayDirectionInverse, callback.m_signs, bounds, tmin, 0,
                    callback.m_lambda_max)) {
-      callback.process(static_cast<btBroadphaseProxy*>(leaf->data));
+      callback.process(leaf.proxy);
     }
   }
   busy_ = false;
@@ -87,9 +87,9 @@ void QueryBroadphase::aabbTest(const btVector3& aabb_min, const btVector3& aabb_
   }
   ++region_queries_;
   busy_ = true;
-  for (const btDbvtNode* leaf : region->leaves) {
-    if (Intersect(leaf->volume, query)) {
-      callback.process(static_cast<btBroadphaseProxy*>(leaf->data));
+  for (const Leaf& leaf : region->leaves) {
+    if (Intersect(leaf.volume, query)) {
+      callback.process(leaf.proxy);
     }
   }
   busy_ = false;
@@ -161,7 +161,7 @@ void QueryBroadphase::gather(Region& region) {
         stack_.push_back(node->childs[0]);
         stack_.push_back(node->childs[1]);
       } else {
-        region.leaves.push_back(node);
+        region.leaves.push_back({node->volume, static_cast<btBroadphaseProxy*>(node->data)});
       }
     }
   }

@@ -48,11 +48,17 @@ class QueryBroadphase final : public btDbvtBroadphase {
   uint64_t gathers() const { return gathers_; }
 
  private:
+  // A leaf's bounds copied out of the tree (they only change with the tree's version), so that a
+  // query reads one packed array instead of visiting every leaf's node.
+  struct Leaf {
+    btDbvtVolume volume;
+    btBroadphaseProxy* proxy;
+  };
   struct Region {
     btDbvtVolume bounds;
     uint64_t tree_version = 0;  // 0: empty
     uint64_t last_use = 0;
-    std::vector<const btDbvtNode*> leaves;  // in the tree walk's order, first tree first
+    std::vector<Leaf> leaves;  // in the tree walk's order, first tree first
   };
 
   // The region holding the query's bounds, gathering one when none does (at once, or for the
