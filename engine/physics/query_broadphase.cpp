@@ -56,7 +56,7 @@ void QueryBroadphase::rayTest(const btVector3& from, const btVector3& to,
   btVector3 lo = from, hi = from;
   lo.setMin(to);
   hi.setMax(to);
-  const Region* region = region_for(grown(lo + aabb_min, hi + aabb_max, kSlack));
+  const Region* region = region_for(grown(lo + aabb_min, hi + aabb_max, kSlack), true);
   if (!region) {
     btDbvtBroadphase::rayTest(from, to, callback, aabb_min, aabb_max);
     return;
@@ -80,7 +80,7 @@ void QueryBroadphase::rayTest(const btVector3& from, const btVector3& to,
 void QueryBroadphase::aabbTest(const btVector3& aabb_min, const btVector3& aabb_max,
                                btBroadphaseAabbCallback& callback) {
   const btDbvtVolume query = btDbvtVolume::FromMM(aabb_min, aabb_max);
-  const Region* region = region_for(query);
+  const Region* region = region_for(query, false);
   if (!region) {
     btDbvtBroadphase::aabbTest(aabb_min, aabb_max, callback);
     return;
@@ -95,7 +95,8 @@ void QueryBroadphase::aabbTest(const btVector3& aabb_min, const btVector3& aabb_
   busy_ = false;
 }
 
-const QueryBroadphase::Region* QueryBroadphase::region_for(const btDbvtVolume& query) {
+const QueryBroadphase::Region* QueryBroadphase::region_for(const btDbvtVolume& query,
+                                                           bool gather_now) {
   // A callback that queries again while a region is being read walks the trees.
   if (busy_ || !regions_on_) return nullptr;
   const btVector3 size = query.Maxs() - query.Mins();
@@ -129,6 +130,14 @@ const QueryBroadphase::Region* QueryBroadphase::region_for(const btDbvtVolume& q
     best->last_use = ++uses_;
     return best;
   }
+  // A lone contact test walks the trees; the next query near it gathers the region for those to
+  // come. Rays and sweeps come in bunches (a character's probes) and gather at once.
+  if (!gather_now && !(pending_version_ == tree_version_ && pending_.Contain(query))) {
+    pending_ = grown(query.Mins(), query.Maxs(), kReach);
+    pending_version_ = tree_version_;
+    return nullptr;
+  }
+  pending_version_ = 0;
   oldest->bounds = grown(query.Mins(), query.Maxs(), kReach);
   oldest->tree_version = tree_version_;
   oldest->last_use = ++uses_;

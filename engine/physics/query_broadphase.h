@@ -1,8 +1,9 @@
 // Bullet's dynamic-tree broadphase with a memory for queries that stay in one neighbourhood. A
 // character asks a couple of dozen short rays, sweeps and contact tests a frame, all within a few
 // metres of itself; walking the whole tree for each of them is most of their broadphase cost.
-// Here a short query gathers, once, every leaf of both trees that touches a region around it, in
-// the order the tree walk visits leaves, and the next queries inside that region test only those
+// Here a short ray or sweep (or the second of two contact tests near each other) gathers, once,
+// every leaf of both trees that touches a region around it, in the order the tree walk visits
+// leaves, and the next queries inside that region test only those
 // leaves, with the very bounds test the walk applies to a leaf. A leaf that passes it is one the
 // walk would have reached (its ancestors' bounds hold its own), so a query sees the same leaves
 // in the same order as with the full walk: the same hits, bit for bit. Any change of either tree
@@ -54,8 +55,9 @@ class QueryBroadphase final : public btDbvtBroadphase {
     std::vector<const btDbvtNode*> leaves;  // in the tree walk's order, first tree first
   };
 
-  // The region holding the query's bounds, gathering one when none does; null for large queries.
-  const Region* region_for(const btDbvtVolume& query);
+  // The region holding the query's bounds, gathering one when none does (at once, or for the
+  // second query near a first one); null for large queries and a lone first one.
+  const Region* region_for(const btDbvtVolume& query, bool gather_now);
   void gather(Region& region);
 
   uint64_t tree_version_ = 1;
@@ -65,6 +67,8 @@ class QueryBroadphase final : public btDbvtBroadphase {
   uint64_t region_queries_ = 0;
   uint64_t gathers_ = 0;
   Region regions_[kRegions];
+  btDbvtVolume pending_;  // around the last query that found no region
+  uint64_t pending_version_ = 0;
   std::vector<const btDbvtNode*> stack_;
 };
 

@@ -193,10 +193,12 @@ TEST(PhysicsQueryPaths, ContactTestsHearWhatBulletsOwnWalkHears) {
     ContactHits bullet(&query);
     s.bullet_world().contactTest(&query, bullet);
     s.broadphase().set_regions(true);
-    ContactHits ours(&query);
-    s.bullet_world().contactTest(&query, ours);
-    EXPECT_EQ(ours.Asked::log, bullet.Asked::log);
-    EXPECT_EQ(ours.log, bullet.log);
+    for (int again = 0; again < 2; ++again) {  // a lone contact test walks, the next gathers
+      ContactHits ours(&query);
+      s.bullet_world().contactTest(&query, ours);
+      EXPECT_EQ(ours.Asked::log, bullet.Asked::log);
+      EXPECT_EQ(ours.log, bullet.log);
+    }
   }
   EXPECT_GT(s.broadphase().region_queries(), 0u);
 }
