@@ -6,9 +6,9 @@ Plays the same scripted city route (tests/web/route_city.json) with --profile:
   - browser, headless: the web build in headless Chromium without a window, so the figure is the
     engine's own work (input, physics, behaviours, animation, the renderer's planning);
   each of the two both back to back (--pace 0: the native headless default) and at 60 frames a
-  second (--pace 60; the page's default is its display's rate, 60 here). A frame that follows
-  16 ms of idling starts with cold caches and costs two to four times a back-to-back one, in
-  either build, so only like is compared with like;
+  second (--pace 60), and the page also at its own pace (a frame per frame callback of the
+  browser, 60 a second here). A frame that follows 16 ms of idling starts with cold caches and
+  costs two to four times a back-to-back one, in either build: like is compared with like;
   - browser, drawn: the page with its window and software WebGL (SwiftShader): the time between
     the browser's frames, the time in the game's frame callback and the engine's own figure,
     whose draw step now also issues the WebGL calls.
@@ -122,9 +122,10 @@ def main():
 
         native = {pace: [native_run(args.frames, pace) for _ in range(args.runs)]
                   for pace in (0, 60)}
-        headless = {pace: [parse_profile(browser_run(site, f"{route}&headless&pace={pace}",
+        # "" is the page's own pace: one frame per frame callback of the browser.
+        headless = {pace: [parse_profile(browser_run(site, f"{route}&headless{pace}",
                                                      tmp)["log"]) for _ in range(args.runs)]
-                    for pace in (0, 60)}
+                    for pace in ("&pace=0", "&pace=60", "")}
         drawn = browser_run(site, route, tmp)
         drawn_profile = parse_profile(drawn["log"])
 
@@ -137,11 +138,13 @@ def main():
 
     print(f"web bench: the city route, {native[0][0]['frames']} frames after the warm-up, "
           f"median of {args.runs} runs, us per frame")
-    for pace, name in ((0, "back to back"), (60, "60 a second ")):
-        n, w = median(native[pace]), median(headless[pace])
-        print(f"  {name}: native (release, headless)  {n:8.1f}   ({steps(native[pace])})")
-        print(f"  {name}: browser (wasm, headless)    {w:8.1f}   ({steps(headless[pace])})")
-        print(f"  {name}: browser / native            {w / n:8.2f}")
+    for pace, page, name in ((0, "&pace=0", "back to back"), (60, "&pace=60", "60 a second"),
+                             (60, "", "60 a second, the browser at its display's rate")):
+        n, w = median(native[pace]), median(headless[page])
+        print(f"  {name}:")
+        print(f"    native (release, headless)  {n:8.1f}   ({steps(native[pace])})")
+        print(f"    browser (wasm, headless)    {w:8.1f}   ({steps(headless[page])})")
+        print(f"    browser / native            {w / n:8.2f}")
     print(f"  browser, drawn (SwiftShader, 640x360): frames {drawn['frameMs']:.1f} ms apart, "
           f"{drawn['busyMs']:.2f} ms in the game's callback, engine {drawn_profile['us']:.1f} us "
           f"({steps([drawn_profile])})")
