@@ -27,6 +27,8 @@ usage: freerun [options]
                        transforms stay finite, objects bounded and routines end with their owners
   --profile            at the end, print the engine's wall time per frame, step by step
                        (mean over the frames after the first 60)
+  --pace N             play N frames a second, as a display would; 0: back to back (by
+                       default a headless run plays back to back, a window at the display's rate)
   --help               this text
 )";
 }
@@ -97,6 +99,12 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       if (!value(v)) return std::nullopt;
       if (!parse_number(v, o.monkey) || !(o.monkey > 0 && o.monkey <= 1e6)) {
         error = "--monkey needs a number of seconds in (0, 1000000], got \"" + v + "\"";
+        return std::nullopt;
+      }
+    } else if (a == "--pace") {
+      if (!value(v)) return std::nullopt;
+      if (!parse_number(v, o.pace) || o.pace < 0 || o.pace > 1000) {
+        error = "--pace needs a whole number of frames a second in [0, 1000], got \"" + v + "\"";
         return std::nullopt;
       }
     } else if (a == "--seed") {

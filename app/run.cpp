@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -122,6 +123,9 @@ class Session {
     w.profile_frames = options.profile;
   }
 
+  // --pace 0 in a browser: the page plays the frames without waiting for its display.
+  bool back_to_back() const { return options_.pace == 0; }
+
   // Plays one frame. False when the run is over: all its frames played, quit, or a failed check.
   bool frame() {
     if (frames_ >= 0 && played_ >= frames_) return false;
@@ -228,7 +232,13 @@ void browser_frame(void* arg) {
   int code = 0;
   std::string error;
   try {
-    if (session->frame()) return;
+    // --pace 0: every frame in this one callback, back to back.
+    if (session->back_to_back()) {
+      while (session->frame()) {
+      }
+    } else if (session->frame()) {
+      return;
+    }
     code = session->finish();
   } catch (const std::exception& e) {
     code = 1;
@@ -255,11 +265,17 @@ int run(const Options& options) {
 #ifdef __EMSCRIPTEN__
     // The browser owns the loop: it calls a frame from each of its frame callbacks, and the page
     // keeps running after main returns.
-    emscripten_set_main_loop_arg(browser_frame, new Session(options), 0, false);
+    emscripten_set_main_loop_arg(browser_frame, new Session(options), std::max(options.pace, 0),
+                                 false);
     return 0;
 #else
     Session session(options);
+    auto next = std::chrono::steady_clock::now();
     while (session.frame()) {
+      if (options.pace > 0) {
+        next += std::chrono::nanoseconds(1'000'000'000 / options.pace);
+        std::this_thread::sleep_until(next);
+      }
     }
     return session.finish();
 #endif

@@ -5,6 +5,10 @@ Plays the same scripted city route (tests/web/route_city.json) with --profile:
   - native: the release build, headless;
   - browser, headless: the web build in headless Chromium without a window, so the figure is the
     engine's own work (input, physics, behaviours, animation, the renderer's planning);
+  each of the two both back to back (--pace 0: the native headless default) and at 60 frames a
+  second (--pace 60), and the page also at its own pace (a frame per frame callback of the
+  browser, 60 a second here). A frame that follows 16 ms of idling starts with cold caches and
+  costs two to four times a back-to-back one, in either build: like is compared with like;
   - browser, drawn: the page with its window and software WebGL (SwiftShader): the time between
     the browser's frames, the time in the game's frame callback and the engine's own figure,
     whose draw step now also issues the WebGL calls.
@@ -44,10 +48,11 @@ def parse_profile(lines):
     raise RuntimeError("no profile line in:\n" + "\n".join(lines[-20:]))
 
 
-def native_run(frames):
+def native_run(frames, pace):
     out = subprocess.run([str(NATIVE), "--headless", "--scene", "city", "--skip-intro",
                           "--frames", str(frames), "--data-dir", "-", "--input", str(ROUTE),
-                          "--profile"], cwd=ROOT, check=True, capture_output=True, text=True,
+                          "--profile", "--pace", str(pace)], cwd=ROOT, check=True,
+                         capture_output=True, text=True,
                          env=dict(os.environ, ALSOFT_DRIVERS="null"))
     return parse_profile(out.stdout.splitlines())
 
@@ -115,9 +120,12 @@ def main():
         shutil.copy(ROUTE, site / ROUTE.name)
         route = f"scene=city&skip-intro&frames={args.frames}&input={ROUTE.name}&profile"
 
-        native = [native_run(args.frames) for _ in range(args.runs)]
-        headless = [parse_profile(browser_run(site, route + "&headless", tmp)["log"])
-                    for _ in range(args.runs)]
+        native = {pace: [native_run(args.frames, pace) for _ in range(args.runs)]
+                  for pace in (0, 60)}
+        # "" is the page's own pace: one frame per frame callback of the browser.
+        headless = {pace: [parse_profile(browser_run(site, f"{route}&headless{pace}",
+                                                     tmp)["log"]) for _ in range(args.runs)]
+                    for pace in ("&pace=0", "&pace=60", "")}
         drawn = browser_run(site, route, tmp)
         drawn_profile = parse_profile(drawn["log"])
 
@@ -128,12 +136,15 @@ def main():
         keys = runs[0]["steps"].keys()
         return ", ".join(f"{k} {statistics.median(r['steps'][k] for r in runs):.1f}" for k in keys)
 
-    n, w = median(native), median(headless)
-    print(f"web bench: the city route, {native[0]['frames']} frames after the warm-up, "
+    print(f"web bench: the city route, {native[0][0]['frames']} frames after the warm-up, "
           f"median of {args.runs} runs, us per frame")
-    print(f"  native (release, headless)  {n:8.1f}   ({steps(native)})")
-    print(f"  browser (wasm, headless)    {w:8.1f}   ({steps(headless)})")
-    print(f"  browser / native            {w / n:8.2f}")
+    for pace, page, name in ((0, "&pace=0", "back to back"), (60, "&pace=60", "60 a second"),
+                             (60, "", "60 a second, the browser at its display's rate")):
+        n, w = median(native[pace]), median(headless[page])
+        print(f"  {name}:")
+        print(f"    native (release, headless)  {n:8.1f}   ({steps(native[pace])})")
+        print(f"    browser (wasm, headless)    {w:8.1f}   ({steps(headless[page])})")
+        print(f"    browser / native            {w / n:8.2f}")
     print(f"  browser, drawn (SwiftShader, 640x360): frames {drawn['frameMs']:.1f} ms apart, "
           f"{drawn['busyMs']:.2f} ms in the game's callback, engine {drawn_profile['us']:.1f} us "
           f"({steps([drawn_profile])})")

@@ -225,10 +225,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Options, ParsesTheCommandLine) {
   std::string error;
-  auto o =
-      parse_options({"--headless", "--scene", "city", "--frames", "10", "--dt", "0.02", "--seed",
-                     "7", "--trace", "t", "--watch", "A:b.c", "D:e.f", "--mobile", "--skip-intro"},
-                    error);
+  auto o = parse_options(
+      {"--headless", "--scene", "city", "--frames", "10", "--dt", "0.02", "--seed", "7", "--trace",
+       "t", "--watch", "A:b.c", "D:e.f", "--mobile", "--skip-intro", "--pace", "60"},
+      error);
   ASSERT_TRUE(o) << error;
   EXPECT_TRUE(o->headless);
   EXPECT_EQ(o->scene, "city");
@@ -238,11 +238,17 @@ TEST(Options, ParsesTheCommandLine) {
   EXPECT_EQ(o->watches, (std::vector<std::string>{"A:b.c", "D:e.f"}));
   EXPECT_TRUE(o->mobile);
   EXPECT_TRUE(o->skip_intro);
+  EXPECT_EQ(o->pace, 60);
   EXPECT_FALSE(parse_options({"--headless"}, error)->skip_intro);
+  EXPECT_EQ(parse_options({"--headless"}, error)->pace, -1);
+  EXPECT_EQ(parse_options({"--pace", "0"}, error)->pace, 0);
   for (auto bad : std::vector<std::vector<std::string>>{{"--dt", "0"},
                                                         {"--scene", "a", "--scene-file", "b"},
                                                         {"--watch", "a:b.c"},
                                                         {"--headless", "--screenshot", "x.png"},
+                                                        {"--pace", "-1"},
+                                                        {"--pace", "1001"},
+                                                        {"--pace", "fast"},
                                                         {"--what"}}) {
     EXPECT_FALSE(parse_options(bad, error)) << bad[0];
   }
