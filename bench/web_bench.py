@@ -9,6 +9,12 @@ Plays the same scripted city route (tests/web/route_city.json) with --profile:
   second (--pace 60), and the page also at its own pace (a frame per frame callback of the
   browser, 60 a second here). A frame that follows 16 ms of idling starts with cold caches and
   costs two to four times a back-to-back one, in either build: like is compared with like;
+  - browser, optimised: the same headless page in a Chromium told to compile the whole module
+    with its optimising compiler before the first frame (--no-liftoff
+    --no-wasm-lazy-compilation). By default a browser compiles each function at its first call
+    with its baseline compiler and optimises it later in the background, once it has run a
+    while: the route's first seconds run partly in baseline code and pay for compiling the code
+    each new move reaches. This figure is the engine's own cost in WebAssembly without that;
   - browser, drawn: the page with its window and software WebGL (SwiftShader): the time between
     the browser's frames, the time in the game's frame callback and the engine's own figure,
     whose draw step now also issues the WebGL calls.
@@ -79,14 +85,19 @@ class Isolated(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def browser_run(site, query, tmp):
+# Chromium's flags for the optimised figure: every function compiled by the optimising tier
+# when the module loads.
+OPTIMISED = ["--js-flags=--no-liftoff --no-wasm-lazy-compilation"]
+
+
+def browser_run(site, query, tmp, flags=()):
     Isolated.received.clear()
     server = http.server.ThreadingHTTPServer(
         ("127.0.0.1", 0), functools.partial(Isolated, directory=str(site)))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     url = f"http://127.0.0.1:{server.server_address[1]}/index.html?{query}&report=report"
     browser = subprocess.Popen(
-        ["chromium", "--headless", "--no-sandbox", "--use-gl=angle", "--use-angle=swiftshader",
+        ["chromium", *flags, "--headless", "--no-sandbox", "--use-gl=angle", "--use-angle=swiftshader",
          "--enable-unsafe-swiftshader", "--window-size=640,360", "--force-device-scale-factor=1",
          "--remote-debugging-port=0", f"--user-data-dir={tmp / 'profile'}", url],
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
@@ -126,6 +137,10 @@ def main():
         headless = {pace: [parse_profile(browser_run(site, f"{route}&headless{pace}",
                                                      tmp)["log"]) for _ in range(args.runs)]
                     for pace in ("&pace=0", "&pace=60", "")}
+        optimised = {pace: [parse_profile(browser_run(site, f"{route}&headless{pace}", tmp,
+                                                      OPTIMISED)["log"])
+                            for _ in range(args.runs)]
+                     for pace in ("&pace=0", "&pace=60")}
         drawn = browser_run(site, route, tmp)
         drawn_profile = parse_profile(drawn["log"])
 
@@ -145,6 +160,10 @@ def main():
         print(f"    native (release, headless)  {n:8.1f}   ({steps(native[pace])})")
         print(f"    browser (wasm, headless)    {w:8.1f}   ({steps(headless[page])})")
         print(f"    browser / native            {w / n:8.2f}")
+        if page in optimised:
+            o = median(optimised[page])
+            print(f"    browser, optimised code     {o:8.1f}   ({steps(optimised[page])})")
+            print(f"    optimised / native          {o / n:8.2f}")
     print(f"  browser, drawn (SwiftShader, 640x360): frames {drawn['frameMs']:.1f} ms apart, "
           f"{drawn['busyMs']:.2f} ms in the game's callback, engine {drawn_profile['us']:.1f} us "
           f"({steps([drawn_profile])})")
