@@ -97,8 +97,9 @@ def browser_run(site, query, tmp, flags=()):
     threading.Thread(target=server.serve_forever, daemon=True).start()
     url = f"http://127.0.0.1:{server.server_address[1]}/index.html?{query}&report=report"
     browser = subprocess.Popen(
-        ["chromium", *flags, "--headless", "--no-sandbox", "--use-gl=angle", "--use-angle=swiftshader",
-         "--enable-unsafe-swiftshader", "--window-size=640,360", "--force-device-scale-factor=1",
+        ["chromium", *flags, "--headless", "--no-sandbox", "--use-gl=angle",
+         "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--window-size=640,360",
+         "--force-device-scale-factor=1",
          "--remote-debugging-port=0", f"--user-data-dir={tmp / 'profile'}", url],
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
     try:
