@@ -6,6 +6,7 @@
 // The label is a hash of the whole state after the warm-up frames: a speed-up must not change it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -38,12 +39,29 @@ std::vector<fr::Vec3> open_spots(fr::World& w, size_t count, float spacing) {
   return spots;
 }
 
+// The count spots, of the first `among` open ones, nearest to the middle of those: a smaller
+// crowd as densely packed as the larger one and in its surroundings, so that the two compare.
+std::vector<fr::Vec3> middle_spots(fr::World& w, size_t count, size_t among, float spacing) {
+  std::vector<fr::Vec3> spots = open_spots(w, among, spacing);
+  fr::Vec3 middle(0, 0, 0);
+  for (const fr::Vec3& p : spots)
+    middle += p / static_cast<float>(spots.size());
+  const auto away = [&](const fr::Vec3& p) {
+    return (p.x - middle.x) * (p.x - middle.x) + (p.z - middle.z) * (p.z - middle.z);
+  };
+  std::stable_sort(spots.begin(), spots.end(),
+                   [&](const fr::Vec3& a, const fr::Vec3& b) { return away(a) < away(b); });
+  spots.resize(std::min(count, spots.size()));
+  return spots;
+}
+
 struct City {
   std::unique_ptr<fr::World> world;
   size_t placed = 0;
   uint64_t hash = 0;  // of the whole state after the warm-up: the same before and after a speed-up
 
-  City(const std::string& character, size_t extra, bool walking) {
+  // among > 0: the extra characters stand in the middle of where that many would.
+  City(const std::string& character, size_t extra, bool walking, size_t among = 0) {
     fr::register_game_types();
     fr::RuntimeOptions o;
     o.data_dir = "-";
@@ -51,7 +69,9 @@ struct City {
     world->scene_loader(*world, "city");
     world->step(kDt);
     const auto* t = static_cast<const fr::Template*>(world->asset("template", character));
-    for (const fr::Vec3& p : open_spots(*world, extra, 1.5f)) {
+    const std::vector<fr::Vec3> spots =
+        among > 0 ? middle_spots(*world, extra, among, 1.5f) : open_spots(*world, extra, 1.5f);
+    for (const fr::Vec3& p : spots) {
       world->instantiate(*t, p, fr::Quat(1, 0, 0, 0));
       ++placed;
     }
@@ -63,9 +83,10 @@ struct City {
   }
 };
 
-void run(benchmark::State& state, const std::string& character, bool walking = true) {
+void run(benchmark::State& state, const std::string& character, bool walking = true,
+         size_t among = 0) {
   const size_t extra = static_cast<size_t>(state.range(0));
-  City city(character, extra, walking);
+  City city(character, extra, walking, among);
   fr::World& w = *city.world;
   char label[32];
   std::snprintf(label, sizeof label, "state %016llx", static_cast<unsigned long long>(city.hash));
@@ -117,6 +138,27 @@ void BM_CrowdOfIdlePlayers(benchmark::State& state) {
 }
 BENCHMARK(BM_CrowdOfIdlePlayers)
     ->Arg(0)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond);
+
+// The same, every crowd in the middle of the 1,000's spots: the 10 and the 100 stand among the
+// buildings and as close together as the 1,000 do, so the cost per character compares across
+// the sizes (the crowds above begin in the open rows at the city's edge).
+void BM_CrowdOfIdlePlayersAmidThousand(benchmark::State& state) {
+  run(state, "templates/player.json", false, 1000);
+}
+BENCHMARK(BM_CrowdOfIdlePlayersAmidThousand)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_CrowdOfPlayersAmidThousand(benchmark::State& state) {
+  run(state, "templates/player.json", true, 1000);
+}
+BENCHMARK(BM_CrowdOfPlayersAmidThousand)
     ->Arg(10)
     ->Arg(100)
     ->Arg(1000)
