@@ -20,6 +20,11 @@ namespace fr::test {
 
 inline constexpr float kDt = 1.0f / 60.0f;
 
+// A vector as a scene file's JSON array, "[x, y, z]", for fixtures written as scene text.
+inline std::string json_vec3(const Vec3& v) {
+  return "[" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + "]";
+}
+
 // Feeds input as a device would: inside the frame's input step, after the frame opened the
 // input, so one-frame presses, mouse movement and touch deltas land in that frame.
 struct InputFeeder : Service {

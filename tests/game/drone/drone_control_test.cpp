@@ -26,13 +26,12 @@ struct DroneWorld {
 
   explicit DroneWorld(fr::Vec3 start = {0, 3, 0}) {
     fr::register_game_types();
-    auto num = [](float v) { return std::to_string(v); };
     w.load(R"({"objects": [
       {"name": "Ground", "layer": "Ground", "position": [0, -0.5, 0], "scale": [40, 1, 40],
        "components": [{"type": "BoxCollider"}]},
       {"name": "Cam", "tag": "MainCamera", "position": [0, 5, -8]},
-      {"template": "templates/drone.json", "position": [)" +
-           num(start.x) + ", " + num(start.y) + ", " + num(start.z) + R"(]}
+      {"template": "templates/drone.json", "position": )" +
+           fr::test::json_vec3(start) + R"(}
     ]})");
     // The template keeps the drone stowed; these flights start with it shown.
     drone = w->find_path("Drone");

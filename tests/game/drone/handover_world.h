@@ -39,12 +39,11 @@ struct HandoverWorld {
 
   explicit HandoverWorld(fr::Vec3 start = {0, 0, 0}) {
     fr::register_game_types();
-    auto num = [](float v) { return std::to_string(v); };
     w.load(R"({"objects": [
       {"name": "Ground", "layer": "Ground", "position": [0, -0.5, 0], "scale": [80, 1, 80],
        "components": [{"type": "BoxCollider"}]},
-      {"template": "templates/player.json", "name": "Player", "position": [)" +
-           num(start.x) + ", " + num(start.y) + ", " + num(start.z) + R"(],
+      {"template": "templates/player.json", "name": "Player", "position": )" +
+           fr::test::json_vec3(start) + R"(,
        "overrides": {"PlayerController.ground": "Ground", "PlayerController.drone": "Drone"}},
       {"template": "templates/drone.json", "overrides": {"DroneControl.droneHand": "Player/DroneHand"}},
       {"template": "templates/hud.json", "overrides": {"HUDControl.pc": "Player"}},

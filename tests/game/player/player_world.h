@@ -20,10 +20,9 @@ inline std::string level_box(const std::string& name, fr::Vec3 lo, fr::Vec3 hi,
                              const std::string& layer = "Default") {
   const fr::Vec3 c = (lo + hi) * 0.5f;
   const fr::Vec3 s = hi - lo;
-  auto num = [](float v) { return std::to_string(v); };
-  return R"({"name": ")" + name + R"(", "layer": ")" + layer + R"(", "position": [)" + num(c.x) +
-         ", " + num(c.y) + ", " + num(c.z) + R"(], "scale": [)" + num(s.x) + ", " + num(s.y) +
-         ", " + num(s.z) + R"(], "components": [{"type": "BoxCollider"}]})";
+  return R"({"name": ")" + name + R"(", "layer": ")" + layer + R"(", "position": )" +
+         fr::test::json_vec3(c) + R"(, "scale": )" + fr::test::json_vec3(s) +
+         R"(, "components": [{"type": "BoxCollider"}]})";
 }
 
 struct PlayerWorld {
@@ -39,12 +38,11 @@ struct PlayerWorld {
   // names the object that makes landing smoke.
   PlayerWorld(const std::string& level, fr::Vec3 start, const std::string& ground = "Ground") {
     register_types();
-    auto num = [](float v) { return std::to_string(v); };
     std::string scene =
         R"({"objects": [)" + level + (level.empty() ? "" : ",") +
         R"({"name": "Cam", "tag": "MainCamera", "position": [0, 4, -8]},)" +
-        R"({"template": "templates/player.json", "name": "Player", "position": [)" + num(start.x) +
-        ", " + num(start.y) + ", " + num(start.z) + "]" +
+        R"({"template": "templates/player.json", "name": "Player", "position": )" +
+        fr::test::json_vec3(start) +
         (ground.empty() ? std::string()
                         : R"(, "overrides": {"PlayerController.ground": ")" + ground + R"("})") +
         "}]}";

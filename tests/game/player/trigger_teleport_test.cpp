@@ -21,10 +21,8 @@ struct TeleportCase {
 // A floor beside a pit; the catch volume lies 8 to 12 m down in the pit, with a crate above it.
 std::string Level(const TeleportCase& c) {
   const std::string point = *c.point ? std::string(R"(, "teleportPoint": ")") + c.point + "\"" : "";
-  auto num = [](float v) { return std::to_string(v); };
   return level_box("Floor", {-5, -1, -5}, {5, 0, 5}, "Ground") + "," +
-         R"({"name": "Spot", "position": [)" + num(c.pointAt.x) + "," + num(c.pointAt.y) + "," +
-         num(c.pointAt.z) + R"(]},)" +
+         R"({"name": "Spot", "position": )" + fr::test::json_vec3(c.pointAt) + R"(},)" +
          R"({"name": "Catch", "layer": "Ignore Raycast", "position": [20, -10, 0], "components": [)"
          R"({"type": "BoxCollider", "isTrigger": true, "size": [10, 4, 10]},)"
          R"({"type": "TriggerTeleport")" +
