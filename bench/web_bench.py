@@ -24,9 +24,6 @@ to 0.1 ms otherwise). Prints the figures and the browser / native ratio; asserts
     bench/web_bench.py [--runs N] [--frames N]
 """
 import argparse
-import functools
-import http.server
-import json
 import os
 import re
 import shutil
@@ -35,10 +32,11 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import threading
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[1]
+sys.path.insert(0, str(ROOT / "tests" / "web"))
+from page_server import PageServer  # noqa: E402
 WEB = ROOT / "build" / "web"
 NATIVE = ROOT / "build" / "release" / "freerun"
 ROUTE = ROOT / "tests" / "web" / "route_city.json"
@@ -63,39 +61,14 @@ def native_run(frames, pace):
     return parse_profile(out.stdout.splitlines())
 
 
-class Isolated(http.server.SimpleHTTPRequestHandler):
-    """Serves the page cross-origin isolated and takes the report it posts."""
-
-    report = None
-    received = threading.Event()
-
-    def end_headers(self):
-        self.send_header("Cross-Origin-Opener-Policy", "same-origin")
-        self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
-        super().end_headers()
-
-    def do_POST(self):
-        body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
-        Isolated.report = json.loads(body)
-        Isolated.received.set()
-        self.send_response(204)
-        self.end_headers()
-
-    def log_message(self, *args):
-        pass
-
-
 # Chromium's flags for the optimised figure: every function compiled by the optimising tier
 # when the module loads.
 OPTIMISED = ["--js-flags=--no-liftoff --no-wasm-lazy-compilation"]
 
 
 def browser_run(site, query, tmp, flags=()):
-    Isolated.received.clear()
-    server = http.server.ThreadingHTTPServer(
-        ("127.0.0.1", 0), functools.partial(Isolated, directory=str(site)))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    url = f"http://127.0.0.1:{server.server_address[1]}/index.html?{query}&report=report"
+    server = PageServer(site, isolated=True)
+    url = server.url(f"index.html?{query}&report=report")
     browser = subprocess.Popen(
         ["chromium", *flags, "--headless", "--no-sandbox", "--use-gl=angle",
          "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--window-size=640,360",
@@ -103,13 +76,13 @@ def browser_run(site, query, tmp, flags=()):
          "--remote-debugging-port=0", f"--user-data-dir={tmp / 'profile'}", url],
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
     try:
-        if not Isolated.received.wait(timeout=600):
+        if not server.received.wait(timeout=600):
             raise RuntimeError("the page sent no report")
     finally:
         os.killpg(browser.pid, signal.SIGTERM)
         browser.wait()
-        server.shutdown()
-    report = Isolated.report
+        server.close()
+    report = server.report
     if report["code"] != 0:
         raise RuntimeError("the page's run failed: " + report.get("error", ""))
     return report

@@ -18,8 +18,6 @@ Skipped, and passing, when there is no web build or no Chromium.
     tests/web/page_test.py NATIVE_FREERUN
 """
 import base64
-import functools
-import http.server
 import json
 import os
 import shutil
@@ -28,9 +26,10 @@ import struct
 import subprocess
 import sys
 import tempfile
-import threading
 import zlib
 from pathlib import Path
+
+from page_server import PageServer
 
 ROOT = Path(__file__).resolve().parents[2]
 WEB = ROOT / "build" / "web"
@@ -115,28 +114,9 @@ def png_of(data_url, name, tmp):
     return width, height
 
 
-class PageServer(http.server.SimpleHTTPRequestHandler):
-    """Serves the page's folder and takes the report the harness posts."""
-
-    report = None
-    received = threading.Event()
-
-    def do_POST(self):
-        body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
-        PageServer.report = json.loads(body)
-        PageServer.received.set()
-        self.send_response(204)
-        self.end_headers()
-
-    def log_message(self, *args):
-        pass
-
-
 def play_in_browser(site, tmp, query):
-    handler = functools.partial(PageServer, directory=str(site))
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    url = f"http://127.0.0.1:{server.server_address[1]}/harness.html?{query}"
+    server = PageServer(site)
+    url = server.url(f"harness.html?{query}")
     log = tmp / "chromium.log"
     browser = subprocess.Popen(
         ["chromium", "--headless", "--no-sandbox", "--use-gl=angle", "--use-angle=swiftshader",
@@ -146,7 +126,7 @@ def play_in_browser(site, tmp, query):
         stdout=subprocess.DEVNULL, stderr=open(log, "w"), start_new_session=True)
     try:
         waited = 0
-        while not PageServer.received.wait(timeout=1):
+        while not server.received.wait(timeout=1):
             waited += 1
             if browser.poll() is not None:
                 raise AssertionError("the browser ended early:\n" + log.read_text()[-3000:])
@@ -155,8 +135,8 @@ def play_in_browser(site, tmp, query):
     finally:
         os.killpg(browser.pid, signal.SIGTERM)
         browser.wait()
-        server.shutdown()
-    report = PageServer.report
+        server.close()
+    report = server.report
     if "failed" in report:
         raise AssertionError(f"web page test: step {report['failed']}: {report['message']}")
     return report, log.read_text()
