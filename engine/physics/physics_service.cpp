@@ -400,6 +400,7 @@ void PhysicsService::place_mover(CharacterController& mover, Vec3 capsule_center
 
 void PhysicsService::ignore_layer_collision(int a, int b, bool ignore) {
   if (a < 0 || a > 31 || b < 0 || b > 31) return;
+  const uint32_t row_a = rows_[a], row_b = rows_[b];
   if (ignore) {
     rows_[a] &= ~(1u << b);
     rows_[b] &= ~(1u << a);
@@ -407,6 +408,9 @@ void PhysicsService::ignore_layer_collision(int a, int b, bool ignore) {
     rows_[a] |= 1u << b;
     rows_[b] |= 1u << a;
   }
+  // Nothing to refresh when the pair was already so (every character's start asks for the same
+  // pairs, and re-adding a crowd's bodies for each of them is quadratic in the crowd).
+  if (rows_[a] == row_a && rows_[b] == row_b) return;
   // Re-adding refreshes each proxy's mask and its pairs at once.
   for (auto& r : bodies_) {
     if (r->in_world && (r->layer == a || r->layer == b)) readd(*r);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/physics/physics_service.h"
 #include "tests/engine/physics/physics_fixture.h"
 
 namespace fr {
@@ -452,6 +453,33 @@ TEST(CharacterMover, TheIgnoreMatrixAppliesToTriggersAtOnce) {
   w.physics().ignore_layer_collision(player, drone, false);
   w.physics_step();
   EXPECT_EQ(log.enters, 2);
+}
+
+TEST(CharacterMover, AskingForTheIgnoreMatrixItHoldsLeavesTheBodiesAlone) {
+  PhysicsWorld w;
+  w.floor();
+  const int player = 8, drone = 9;
+  w.box("Gate", Vec3(2, 1, 0), Vec3(1), drone);
+  w.box("Crate", Vec3(-2, 1, 0));
+  w.mover(Vec3(0), 0.5f, 2, 0.08f, player);
+  btCollisionWorld& bullet = static_cast<PhysicsService&>(w.physics()).bullet_world();
+  // A body taken out of the world and put back gets a new broadphase proxy, with a new id.
+  const auto proxies = [&] {
+    std::vector<int> ids;
+    for (int i = 0; i < bullet.getNumCollisionObjects(); ++i)
+      ids.push_back(bullet.getCollisionObjectArray()[i]->getBroadphaseHandle()->m_uniqueId);
+    return ids;
+  };
+  const std::vector<int> before = proxies();
+  w.physics().ignore_layer_collision(player, drone);
+  const std::vector<int> ignored = proxies();
+  EXPECT_NE(ignored, before);
+  w.physics().ignore_layer_collision(player, drone);
+  w.physics().ignore_layer_collision(drone, player);
+  EXPECT_EQ(proxies(), ignored);
+  w.physics().ignore_layer_collision(player, drone, false);
+  EXPECT_NE(proxies(), ignored);
+  EXPECT_FALSE(w.physics().get_ignore_layer_collision(player, drone));
 }
 
 TEST(CharacterMover, SettingThePositionCarriesTheCapsule) {
