@@ -81,26 +81,32 @@ class Transform {
   bool is_child_of(const Transform& other) const;  // true for itself too
 
   // Bumped whenever this transform or one of its ancestors moves; engine services compare it.
-  uint64_t change_stamp() const { return change_stamp_; }
+  uint64_t change_stamp() const;
 
  private:
   friend class GameObject;
   friend class World;
   void changed();
+  // An ancestor moved: what follows this transform or its subtree hears of it.
+  void moved_above();
   // Set to the values it held: what follows this transform hears of it as of any move; its
   // subtree did not move, and hears of it only where something there is followed.
   void unchanged();
   void mark_followed_below_ancestors();
   void update_world() const;
 
-  // What a move reads and stamps along a subtree first, next to the owner's flags (see
-  // GameObject), so that stamping a character's skeleton touches few cache lines.
+  // A move stamps the moved transform alone, with the world's next clock value: a subtree's
+  // stamps and cached world placements are checked against their ancestors' stamps when read,
+  // so moving a character's hips leaves its other bones untouched. Only objects that follow
+  // moves (and the paths down to them) hear of a move at once. Next to the owner's flags (see
+  // GameObject), so that a move touches one or two cache lines.
   GameObject* object_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
-  uint64_t change_stamp_ = 1;
-  mutable bool world_dirty_ = true;
-  bool followed_below_ = false;  // a descendant's moves are tracked (never cleared)
+  uint64_t moved_at_ = 1;          // the last move of this transform itself
+  uint64_t touched_at_ = 1;        // the last set to the values it held
+  mutable uint64_t world_at_ = 0;  // the newest move along the chain when world_ was derived
+  bool followed_below_ = false;    // a descendant's moves are tracked (never cleared)
   Vec3 local_position_{0, 0, 0};
   Quat local_rotation_{1, 0, 0, 0};
   Vec3 local_scale_{1, 1, 1};

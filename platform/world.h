@@ -255,6 +255,7 @@ class World {
   };
   std::vector<TimedDestroy> timed_destroys_;
   std::vector<Ref<GameObject>> moved_;
+  uint64_t transform_clock_ = 1;  // the last stamp a transform was given (see Transform)
   std::string scene_name_;
   std::string pending_scene_;
   bool scene_change_pending_ = false;

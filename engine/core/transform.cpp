@@ -16,12 +16,22 @@ bool same(const T& a, const T& b) {
 }  // namespace
 
 void Transform::changed() {
-  // Stamp the whole subtree: every descendant's world placement moved with this one.
-  ++change_stamp_;
-  world_dirty_ = true;
+  GameObject& o = *object_;
+  moved_at_ = ++o.world().transform_clock_;
+  if (o.track_moves_ && !o.move_queued_ && o.live_) o.world().object_moved(o);
+  if (followed_below_) {
+    for (Transform* c : children_)
+      c->moved_above();
+  }
+}
+
+void Transform::moved_above() {
   GameObject& o = *object_;
   if (o.track_moves_ && !o.move_queued_ && o.live_) o.world().object_moved(o);
-  for (Transform* c : children_) c->changed();
+  if (followed_below_) {
+    for (Transform* c : children_)
+      c->moved_above();
+  }
 }
 
 void Transform::unchanged() {
@@ -29,9 +39,16 @@ void Transform::unchanged() {
     changed();
     return;
   }
-  ++change_stamp_;
   GameObject& o = *object_;
+  touched_at_ = ++o.world().transform_clock_;
   if (o.track_moves_ && !o.move_queued_ && o.live_) o.world().object_moved(o);
+}
+
+uint64_t Transform::change_stamp() const {
+  uint64_t stamp = std::max(moved_at_, touched_at_);
+  for (const Transform* a = parent_; a; a = a->parent_)
+    stamp = std::max(stamp, a->moved_at_);
+  return stamp;
 }
 
 void Transform::mark_followed_below_ancestors() {
@@ -67,17 +84,22 @@ void Transform::set_local_pose(Vec3 p, Quat q) {
 }
 
 void Transform::update_world() const {
-  if (!world_dirty_) return;
+  uint64_t newest = moved_at_;
+  if (parent_) {
+    parent_->update_world();
+    newest = std::max(newest, parent_->world_at_);
+  }
+  if (newest == world_at_) return;
   Mat4 local = glm::translate(Mat4(1.0f), local_position_) * glm::mat4_cast(local_rotation_) *
                glm::scale(Mat4(1.0f), local_scale_);
   if (parent_) {
-    world_ = parent_->local_to_world() * local;
-    world_rotation_ = glm::normalize(parent_->rotation() * local_rotation_);
+    world_ = parent_->world_ * local;
+    world_rotation_ = glm::normalize(parent_->world_rotation_ * local_rotation_);
   } else {
     world_ = local;
     world_rotation_ = local_rotation_;
   }
-  world_dirty_ = false;
+  world_at_ = newest;
 }
 
 const Mat4& Transform::local_to_world() const {

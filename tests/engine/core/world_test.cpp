@@ -169,6 +169,46 @@ TEST(Transform, MovesOfTrackedObjectsAreReported) {
   EXPECT_TRUE(moved.empty());
 }
 
+// A skeleton's stamps: a move of a joint stamps every transform it carries, however deep, and
+// none beside or above it; a followed object two levels below an unfollowed one hears of it.
+TEST(Transform, AMoveStampsTheWholeSubtreeBelowItAndNothingElse) {
+  test::TestWorld w;
+  GameObject& hips = w->create_object("hips");
+  GameObject& spine = w->create_object("spine", &hips.transform());
+  GameObject& head = w->create_object("head", &spine.transform());
+  GameObject& leg = w->create_object("leg", &hips.transform());
+  GameObject& hand =
+      w->create_object("hand", &w->create_object("arm", &spine.transform()).transform());
+  hand.track_moves();
+  std::vector<Ref<GameObject>> moved;
+  w->take_moved(moved);
+  struct Placement {
+    uint64_t stamp;
+    Vec3 position;
+  };
+  auto seen = [](GameObject& o) {
+    return Placement{o.transform().change_stamp(), o.transform().position()};
+  };
+  auto moves = [&](GameObject& o, const Placement& before) {
+    return o.transform().change_stamp() != before.stamp;
+  };
+  for (GameObject* mover : {&hips, &spine}) {
+    SCOPED_TRACE(mover->name());
+    const Placement h = seen(hips), s = seen(spine), d = seen(head), l = seen(leg), n = seen(hand);
+    mover->transform().set_local_position(mover->transform().local_position() + Vec3(0, 1, 0));
+    EXPECT_EQ(moves(hips, h), mover == &hips);
+    EXPECT_TRUE(moves(spine, s));
+    EXPECT_TRUE(moves(head, d));
+    EXPECT_EQ(moves(leg, l), mover == &hips);
+    EXPECT_TRUE(moves(hand, n));
+    EXPECT_EQ(head.transform().position(), d.position + Vec3(0, 1, 0));
+    EXPECT_EQ(leg.transform().position(), l.position + Vec3(0, mover == &hips ? 1 : 0, 0));
+    w->take_moved(moved);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0].get(), &hand);
+  }
+}
+
 // Every setter, changing one number of the root's placement: the subtree below moves with it.
 // Setting what the root already holds moves nothing, yet whoever follows the root or anything
 // below it (physics) hears of the set exactly as of a move.
