@@ -29,6 +29,8 @@ usage: freerun [options]
                        (mean over the frames after the first 60)
   --pace N             play N frames a second, as a display would; 0: back to back (by
                        default a headless run plays back to back, a window at the display's rate)
+  --size WxH           size of the window, or of the screen of a headless run, in pixels
+                       (default 1280x720; each side 16 to 8192)
   --help               this text
 )";
 }
@@ -105,6 +107,15 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       if (!value(v)) return std::nullopt;
       if (!parse_number(v, o.pace) || o.pace < 0 || o.pace > 1000) {
         error = "--pace needs a whole number of frames a second in [0, 1000], got \"" + v + "\"";
+        return std::nullopt;
+      }
+    } else if (a == "--size") {
+      if (!value(v)) return std::nullopt;
+      const size_t x = v.find('x');
+      if (x == std::string::npos || !parse_number(v.substr(0, x), o.width) ||
+          !parse_number(v.substr(x + 1), o.height) || o.width < 16 || o.width > 8192 ||
+          o.height < 16 || o.height > 8192) {
+        error = "--size needs WIDTHxHEIGHT in pixels, each 16 to 8192, got \"" + v + "\"";
         return std::nullopt;
       }
     } else if (a == "--seed") {

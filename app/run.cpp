@@ -83,6 +83,8 @@ class Session {
     ro.data_dir = options.data_dir;
     ro.mobile = options.mobile;
     ro.seed = options.seed;
+    ro.width = options.width;
+    ro.height = options.height;
     world_ = make_world(ro);
     World& w = *world_;
     w.app().skip_intro = options.skip_intro;

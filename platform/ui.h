@@ -112,6 +112,10 @@ class Canvas : public Component {
   Vec2 reference_resolution{1920, 1080};
   // 0 matches the screen by width, 1 by height; values between blend the two (logarithmically).
   float match_width_or_height = 1;
+  // On a screen taller than wide the reference resolution and the match turn with the screen
+  // (1920 x 1080 matched by height is then 1080 x 1920 matched by width), so that elements keep
+  // their size against the screen's shorter side when a phone is held upright.
+  bool turn_for_portrait = false;
   int sort_order = 0;  // canvases with higher orders draw on top and are hit first
 
   void on_enable() override;
@@ -136,6 +140,25 @@ class UiRect : public Component {
   // scale and rotation), from the current layout. All zero when it is not under a canvas.
   void screen_corners(Vec2 out[4]) const;
   Vec2 screen_center() const;
+};
+
+// Where an element sits on a narrow screen, one whose width over height is below `below_aspect`
+// (a squarish window, a phone held upright): these anchors, pivot, position and size replace
+// all of those of the element's UiRect there. The element needs a UiRect as well.
+class NarrowRect : public Component {
+ public:
+  static void declare(Fields<NarrowRect>& f);
+
+  float below_aspect = 4.0f / 3.0f;
+  Vec2 anchor_min{0.5f, 0.5f};
+  Vec2 anchor_max{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 anchored_position{0, 0};  // reference units
+  Vec2 size_delta{100, 100};     // reference units
+
+  // Whether it places the element on a screen of that size.
+  bool applies(Vec2 screen) const;
+  std::string validate() const override;
 };
 
 class CanvasGroup : public Component {
@@ -233,6 +256,7 @@ class Joystick : public Component {
   Vec2 value_{0, 0};
   Vec2 centre_{0, 0};           // screen pixels
   Vec2 background_home_{0, 0};  // the background's anchored position before a float
+  bool home_narrow_ = false;    // that position was the one of the background's NarrowRect
 };
 
 // The emote stick: a joystick on "EmoteX" / "EmoteY" that also keeps the emote released flag of

@@ -22,6 +22,12 @@ void declare_stick(Fields<T>& f) {
       .field("verticalAxis", &Joystick::vertical_axis);
 }
 
+// The anchored position that places the element on a screen of that size.
+Vec2& position_in_effect(UiRect& rect, Vec2 screen_size) {
+  NarrowRect* n = narrow_rect_in_effect(rect.object(), screen_size);
+  return n ? n->anchored_position : rect.anchored_position;
+}
+
 // Moves an element so that its pivot lands on a screen point.
 void move_pivot_to(UiRect& rect, Vec2 screen, Vec2 screen_size) {
   const Transform* parent = rect.transform().parent();
@@ -32,7 +38,7 @@ void move_pivot_to(UiRect& rect, Vec2 screen, Vec2 screen_size) {
   }
   Vec2 from, to;
   if (!outer.to_local(own.origin, from) || !outer.to_local(screen, to)) return;
-  rect.anchored_position += to - from;
+  position_in_effect(rect, screen_size) += to - from;
 }
 
 }  // namespace
@@ -56,7 +62,8 @@ void Joystick::pointer_down(int pointer, Vec2 screen) {
   UiRect* bg = background.get();
   if (!bg) bg = get_component<UiRect>();
   if (floating && bg) {
-    background_home_ = bg->anchored_position;
+    home_narrow_ = narrow_rect_in_effect(bg->object(), screen_size) != nullptr;
+    background_home_ = position_in_effect(*bg, screen_size);
     move_pivot_to(*bg, screen, screen_size);
   }
   centre_ = screen;
@@ -93,7 +100,11 @@ void Joystick::pointer_up() {
   if (UiRect* h = handle.get()) h->anchored_position = {0, 0};
   UiRect* bg = background.get();
   if (!bg) bg = get_component<UiRect>();
-  if (floating && bg) bg->anchored_position = background_home_;
+  if (floating && bg) {
+    // Home again in the layout it left, even when the screen turned narrow or wide meanwhile.
+    NarrowRect* n = home_narrow_ ? bg->get_component<NarrowRect>() : nullptr;
+    (n ? n->anchored_position : bg->anchored_position) = background_home_;
+  }
   feed(value_);
 }
 

@@ -11,6 +11,7 @@ void register_ui_types() {
   static const bool done = [] {
     register_type<Canvas>("Canvas");
     register_type<UiRect>("UiRect");
+    register_type<NarrowRect>("NarrowRect");
     register_type<CanvasGroup>("CanvasGroup");
     register_type<Image>("Image");
     register_type<Text>("Text");

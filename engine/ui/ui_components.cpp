@@ -11,6 +11,7 @@ namespace fr {
 void Canvas::declare(Fields<Canvas>& f) {
   f.field("referenceResolution", &Canvas::reference_resolution)
       .field("matchWidthOrHeight", &Canvas::match_width_or_height)
+      .field("turnForPortrait", &Canvas::turn_for_portrait)
       .field("sortOrder", &Canvas::sort_order);
 }
 
@@ -59,6 +60,25 @@ Vec2 UiRect::screen_center() const {
   Vec2 c[4];
   screen_corners(c);
   return (c[0] + c[2]) * 0.5f;
+}
+
+void NarrowRect::declare(Fields<NarrowRect>& f) {
+  f.field("belowAspect", &NarrowRect::below_aspect)
+      .field("anchorMin", &NarrowRect::anchor_min)
+      .field("anchorMax", &NarrowRect::anchor_max)
+      .field("pivot", &NarrowRect::pivot)
+      .field("anchoredPosition", &NarrowRect::anchored_position)
+      .field("sizeDelta", &NarrowRect::size_delta);
+}
+
+bool NarrowRect::applies(Vec2 screen) const {
+  return enabled() && screen.x > 0 && screen.y > 0 && screen.x / screen.y < below_aspect;
+}
+
+std::string NarrowRect::validate() const {
+  if (!(below_aspect > 0)) return "belowAspect must be positive";
+  if (!get_component<UiRect>()) return "needs a UiRect on the same object";
+  return {};
 }
 
 void CanvasGroup::declare(Fields<CanvasGroup>& f) {

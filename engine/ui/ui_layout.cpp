@@ -27,11 +27,15 @@ void UiFrame::corners(Vec2 out[4]) const {
 }
 
 float canvas_scale(const Canvas& canvas, Vec2 screen) {
-  const Vec2 ref = canvas.reference_resolution;
+  Vec2 ref = canvas.reference_resolution;
   if (!(ref.x > 0 && ref.y > 0 && screen.x > 0 && screen.y > 0)) return 1;
+  float m = clamp01(canvas.match_width_or_height);
+  if (canvas.turn_for_portrait && screen.y > screen.x) {
+    ref = {ref.y, ref.x};
+    m = 1 - m;
+  }
   // Blending in log space keeps a half-way match fair to both sides: a screen twice as wide and
   // half as high as the reference stays at scale 1.
-  const float m = clamp01(canvas.match_width_or_height);
   const float log_w = std::log2(screen.x / ref.x);
   const float log_h = std::log2(screen.y / ref.y);
   return std::exp2(log_w + (log_h - log_w) * m);
@@ -43,19 +47,26 @@ UiFrame canvas_frame(const Canvas& canvas, Vec2 screen) {
   f.x_axis = {s, 0};
   f.y_axis = {0, s};
   f.rect_max = screen / s;
+  f.screen_size = screen;
   return f;
 }
 
-UiFrame child_frame(const UiFrame& parent, const GameObject& child) {
-  const UiRect* r = child.get_component<UiRect>();
-  if (!r) return parent;
-  const Vec2 psize = parent.size();
-  const Vec2 amin = parent.rect_min + r->anchor_min * psize;
-  const Vec2 amax = parent.rect_min + r->anchor_max * psize;
-  const Vec2 size = (amax - amin) + r->size_delta;
-  const Vec2 pivot_at = amin + (amax - amin) * r->pivot + r->anchored_position;
+NarrowRect* narrow_rect_in_effect(const GameObject& object, Vec2 screen) {
+  NarrowRect* n = object.get_component<NarrowRect>();
+  return n && n->applies(screen) ? n : nullptr;
+}
 
-  const Transform& t = child.transform();
+namespace {
+
+// The frame of an element placed by this rectangle (a UiRect or a NarrowRect) in its parent's.
+template <class Rect>
+UiFrame placed_frame(const UiFrame& parent, const Rect& r, const Transform& t) {
+  const Vec2 psize = parent.size();
+  const Vec2 amin = parent.rect_min + r.anchor_min * psize;
+  const Vec2 amax = parent.rect_min + r.anchor_max * psize;
+  const Vec2 size = (amax - amin) + r.size_delta;
+  const Vec2 pivot_at = amin + (amax - amin) * r.pivot + r.anchored_position;
+
   const Quat q = t.local_rotation();
   const Vec3 s = t.local_scale();
   // The element's axes in its parent's units: rotated and scaled, then seen straight on.
@@ -66,9 +77,21 @@ UiFrame child_frame(const UiFrame& parent, const GameObject& child) {
   f.origin = parent.to_screen(pivot_at);
   f.x_axis = ax.x * parent.x_axis + ax.y * parent.y_axis;
   f.y_axis = ay.x * parent.x_axis + ay.y * parent.y_axis;
-  f.rect_min = -r->pivot * size;
-  f.rect_max = (Vec2(1, 1) - r->pivot) * size;
+  f.rect_min = -r.pivot * size;
+  f.rect_max = (Vec2(1, 1) - r.pivot) * size;
+  f.screen_size = parent.screen_size;
   return f;
+}
+
+}  // namespace
+
+UiFrame child_frame(const UiFrame& parent, const GameObject& child) {
+  const UiRect* r = child.get_component<UiRect>();
+  if (!r) return parent;
+  if (const NarrowRect* n = narrow_rect_in_effect(child, parent.screen_size)) {
+    return placed_frame(parent, *n, child.transform());
+  }
+  return placed_frame(parent, *r, child.transform());
 }
 
 const Canvas* root_canvas(const GameObject& object) {

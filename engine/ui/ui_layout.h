@@ -15,6 +15,7 @@ struct UiFrame {
   Vec2 y_axis{0, 1};
   Vec2 rect_min{0, 0};  // the element's rectangle in its local units
   Vec2 rect_max{0, 0};
+  Vec2 screen_size{0, 0};  // the screen it was laid out on, in pixels
 
   Vec2 to_screen(Vec2 local) const { return origin + local.x * x_axis + local.y * y_axis; }
   // False when the frame is squashed flat (a zero scale), which nothing can hit.
@@ -32,8 +33,11 @@ float canvas_scale(const Canvas& canvas, Vec2 screen);
 // The canvas's own frame: the whole screen in reference units.
 UiFrame canvas_frame(const Canvas& canvas, Vec2 screen);
 // The frame of a child object inside its parent's frame (the parent's frame itself when the
-// child has no UiRect).
+// child has no UiRect). A NarrowRect on the child places it instead of its UiRect on a narrow
+// screen.
 UiFrame child_frame(const UiFrame& parent, const GameObject& child);
+// The NarrowRect that places the object on a screen of that size, or null when its UiRect does.
+NarrowRect* narrow_rect_in_effect(const GameObject& object, Vec2 screen);
 
 // The outermost canvas above or on the object, or null.
 const Canvas* root_canvas(const GameObject& object);

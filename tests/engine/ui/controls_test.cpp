@@ -87,6 +87,27 @@ TEST_F(Controls, TheStickStaysWithItsFingerAndIgnoresASecondOne) {
   EXPECT_TRUE(ui->owns_touch(1));
 }
 
+// On a narrow screen the base's NarrowRect places it, so that is what follows the thumb; it goes
+// home there on release even when the screen turned wide meanwhile, and its UiRect stays put.
+TEST_F(Controls, AFloatingBasePlacedByANarrowRectFloatsAndGoesHomeThere) {
+  NarrowRect& narrow = stick->background->object().add_component<NarrowRect>();
+  narrow.anchor_min = narrow.anchor_max = {0, 0};
+  narrow.anchored_position = {150, 500};
+  narrow.size_delta = {200, 200};
+  w->input().set_screen_size({810, 1080});  // upright: 1 pixel per unit, the stick 405 wide
+  frame([](Input& in) { in.touch_event(1, TouchPhase::began, {300, 200}); });
+  EXPECT_NEAR(stick->background->screen_center().x, 300, 1e-3f);
+  EXPECT_NEAR(stick->background->screen_center().y, 200, 1e-3f);
+  EXPECT_EQ(stick->background->anchored_position, Vec2(300, 300));
+  frame([](Input& in) { in.touch_event(1, TouchPhase::moved, {350, 200}); });
+  EXPECT_FLOAT_EQ(horizontal(), 0.5f);
+
+  w->input().set_screen_size({1920, 1080});
+  frame([](Input& in) { in.touch_event(1, TouchPhase::ended, {350, 200}); });
+  EXPECT_EQ(narrow.anchored_position, Vec2(150, 500));
+  EXPECT_EQ(stick->background->anchored_position, Vec2(300, 300));
+}
+
 TEST_F(Controls, SmallPushesInsideTheDeadZoneReadZero) {
   stick->dead_zone = 0.2f;
   frame([](Input& in) { in.touch_event(1, TouchPhase::began, {400, 500}); });

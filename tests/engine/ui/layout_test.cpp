@@ -130,6 +130,68 @@ TEST_F(Layout, ScaleIsScreenHeightOverTheReferenceHeight) {
   EXPECT_FLOAT_EQ(ui->scale(canvas), 0.5f);
 }
 
+// A canvas that turns for portrait matches the screen's shorter side: its height on a landscape
+// screen, its width on an upright one; a square screen counts as landscape.
+TEST_F(Layout, ATurningCanvasMatchesTheShorterSideAndTurnsTheMatch) {
+  Canvas& c = *canvas->get_component<Canvas>();
+  c.turn_for_portrait = true;
+  struct Case {
+    Vec2 screen;
+    float match;
+    float scale;
+  };
+  const Case cases[] = {
+      {{1920, 1080}, 1, 1},     {{1280, 720}, 1, 2.0f / 3},  {{2340, 1080}, 1, 1},
+      {{800, 800}, 1, 800.0f / 1080}, {{540, 960}, 1, 0.5f},   {{1080, 2340}, 1, 1},
+      // Matched by width, an upright screen is matched by its height against the turned 1920.
+      {{1920, 1080}, 0, 1},     {{1080, 960}, 0, 0.5625f},   {{540, 960}, 0, 0.5f},
+      {{1080, 3840}, 0, 2},
+  };
+  for (const Case& k : cases) {
+    c.match_width_or_height = k.match;
+    w->input().set_screen_size(k.screen);
+    EXPECT_FLOAT_EQ(ui->scale(canvas), k.scale)
+        << k.screen.x << "x" << k.screen.y << " matched at " << k.match;
+  }
+}
+
+struct NarrowCase {
+  Vec2 screen;
+  Vec2 bottom_left, top_right;  // in reference units: the canvas matches the screen's height
+};
+
+// Below its aspect a NarrowRect places the element; at and above it the UiRect does.
+TEST_F(Layout, ANarrowRectPlacesTheElementBelowItsAspectOnly) {
+  GameObject& o = element("Stick", nullptr, {{1, 0}, {1, 0}, {0.5f, 0.5f}, {-640, 200}, {150, 150}});
+  NarrowRect& n = o.add_component<NarrowRect>();
+  n.below_aspect = 1.5f;
+  n.anchor_min = {0, 1};
+  n.anchor_max = {1, 1};
+  n.pivot = {0.5f, 1};
+  n.anchored_position = {0, -10};
+  n.size_delta = {-40, 100};
+  const NarrowCase cases[] = {
+      {{1920, 1080}, {1205, 125}, {1355, 275}},  // wide: the UiRect
+      {{1620, 1080}, {905, 125}, {1055, 275}},   // exactly 1.5: still the UiRect
+      {{1440, 1080}, {20, 970}, {1420, 1070}},   // 4:3: the NarrowRect across the top
+      {{540, 960}, {20, 970}, {587.5f, 1070}},   // upright
+  };
+  for (const NarrowCase& c : cases) {
+    w->input().set_screen_size(c.screen);
+    Vec2 corners[4];
+    o.get_component<UiRect>()->screen_corners(corners);
+    const std::string at = std::to_string(c.screen.x) + "x" + std::to_string(c.screen.y);
+    EXPECT_NEAR(corners[0].x, c.bottom_left.x * c.screen.y / 1080, 1e-2f) << at;
+    EXPECT_NEAR(corners[0].y, c.bottom_left.y * c.screen.y / 1080, 1e-2f) << at;
+    EXPECT_NEAR(corners[2].x, c.top_right.x * c.screen.y / 1080, 1e-2f) << at;
+    EXPECT_NEAR(corners[2].y, c.top_right.y * c.screen.y / 1080, 1e-2f) << at;
+  }
+  // Switched off it places nothing.
+  n.set_enabled(false);
+  w->input().set_screen_size({1440, 1080});
+  EXPECT_NEAR(o.get_component<UiRect>()->screen_center().x, 1440 - 640, 1e-2f);
+}
+
 TEST_F(Layout, ElementsOutsideACanvasHaveNoPlace) {
   GameObject& loose = w->create_object("Loose");
   UiRect& r = loose.add_component<UiRect>();
