@@ -227,7 +227,7 @@ TEST(Options, ParsesTheCommandLine) {
   std::string error;
   auto o = parse_options(
       {"--headless", "--scene", "city", "--frames", "10", "--dt", "0.02", "--seed", "7", "--trace",
-       "t", "--watch", "A:b.c", "D:e.f", "--mobile", "--skip-intro", "--pace", "60", "--size", "720x540"},
+       "t", "--watch", "A:b.c", "D:e.f", "--mobile", "--skip-intro", "--pace", "60"},
       error);
   ASSERT_TRUE(o) << error;
   EXPECT_TRUE(o->headless);
@@ -239,13 +239,15 @@ TEST(Options, ParsesTheCommandLine) {
   EXPECT_TRUE(o->mobile);
   EXPECT_TRUE(o->skip_intro);
   EXPECT_EQ(o->pace, 60);
-  EXPECT_EQ(o->width, 720);
-  EXPECT_EQ(o->height, 540);
   EXPECT_FALSE(parse_options({"--headless"}, error)->skip_intro);
   EXPECT_EQ(parse_options({"--headless"}, error)->pace, -1);
   EXPECT_EQ(parse_options({"--pace", "0"}, error)->pace, 0);
   EXPECT_EQ(parse_options({"--headless"}, error)->width, 1280);
   EXPECT_EQ(parse_options({"--headless"}, error)->height, 720);
+  auto sized = parse_options({"--size", "720x540"}, error);
+  ASSERT_TRUE(sized) << error;
+  EXPECT_EQ(sized->width, 720);
+  EXPECT_EQ(sized->height, 540);
   for (auto bad : std::vector<std::vector<std::string>>{{"--dt", "0"},
                                                         {"--scene", "a", "--scene-file", "b"},
                                                         {"--watch", "a:b.c"},

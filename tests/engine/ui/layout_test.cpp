@@ -141,12 +141,17 @@ TEST_F(Layout, ATurningCanvasMatchesTheShorterSideAndTurnsTheMatch) {
     float scale;
   };
   const Case cases[] = {
-      {{1920, 1080}, 1, 1},     {{1280, 720}, 1, 2.0f / 3},  {{2340, 1080}, 1, 1},
-      {{800, 800}, 1, 800.0f / 1080}, {{540, 960}, 1, 0.5f},   {{1080, 2340}, 1, 1},
+      {{1920, 1080}, 1, 1},
+      {{1280, 720}, 1, 2.0f / 3},
+      {{2340, 1080}, 1, 1},
+      {{800, 800}, 1, 800.0f / 1080},
+      {{540, 960}, 1, 0.5f},
+      {{1080, 2340}, 1, 1},
       // Matched by width, an upright screen is matched by its height against the turned 1920.
-      {{1920, 1080}, 0, 1},     {{1080, 960}, 0, 0.5625f},   {{540, 960}, 0, 0.5f},
-      {{1080, 3840}, 0, 2},
-  };
+      {{1920, 1080}, 0, 1},
+      {{1080, 960}, 0, 0.5625f},
+      {{540, 960}, 0, 0.5f},
+      {{1080, 3840}, 0, 2}};
   for (const Case& k : cases) {
     c.match_width_or_height = k.match;
     w->input().set_screen_size(k.screen);
@@ -162,7 +167,8 @@ struct NarrowCase {
 
 // Below its aspect a NarrowRect places the element; at and above it the UiRect does.
 TEST_F(Layout, ANarrowRectPlacesTheElementBelowItsAspectOnly) {
-  GameObject& o = element("Stick", nullptr, {{1, 0}, {1, 0}, {0.5f, 0.5f}, {-640, 200}, {150, 150}});
+  GameObject& o =
+      element("Stick", nullptr, {{1, 0}, {1, 0}, {0.5f, 0.5f}, {-640, 200}, {150, 150}});
   NarrowRect& n = o.add_component<NarrowRect>();
   n.below_aspect = 1.5f;
   n.anchor_min = {0, 1};
@@ -190,6 +196,27 @@ TEST_F(Layout, ANarrowRectPlacesTheElementBelowItsAspectOnly) {
   n.set_enabled(false);
   w->input().set_screen_size({1440, 1080});
   EXPECT_NEAR(o.get_component<UiRect>()->screen_center().x, 1440 - 640, 1e-2f);
+}
+
+TEST_F(Layout, ANarrowRectNeedsAUiRectAndAPositiveAspect) {
+  struct Case {
+    const char* components;
+    const char* says;
+  };
+  const Case cases[] = {
+      {R"([{"type": "NarrowRect"}])", "needs a UiRect"},
+      {R"([{"type": "UiRect"}, {"type": "NarrowRect", "belowAspect": 0}])", "belowAspect"},
+  };
+  for (const Case& c : cases) {
+    try {
+      w.load(std::string(R"({"objects": [{"name": "Badge", "components": )") + c.components +
+             "}]}");
+      ADD_FAILURE() << c.components << " loaded";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("Badge"), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST_F(Layout, ElementsOutsideACanvasHaveNoPlace) {

@@ -70,9 +70,8 @@ const Panel kPanels[] = {
       "PlayerControls/DroneButton", "EmoteStick"},
      {"Minimap", "DroneCallBack"}},
     {"flying the drone",
-     {"DroneControls/DroneMoveArea", "DroneControls/DroneUpButton",
-      "DroneControls/DroneDownButton", "DroneControls/DroneButton", "EmoteStick",
-      "EmoteStick/Label"},
+     {"DroneControls/DroneMoveArea", "DroneControls/DroneUpButton", "DroneControls/DroneDownButton",
+      "DroneControls/DroneButton", "EmoteStick", "EmoteStick/Label"},
      {"DroneControls/DroneUpButton", "DroneControls/DroneDownButton", "DroneControls/DroneButton",
       "EmoteStick"},
      {"Minimap", "DroneError", "DroneActive", "DroneControls/DroneLabel"}},
@@ -86,15 +85,30 @@ const char* const kStickHomes[][2] = {
 
 const fr::Vec2 kScreens[] = {
     // landscape: 4:3, 16:10, 16:9, phones of 19.5:9 and 20:9, 21:9 monitors, 32:9
-    {720, 540}, {1024, 768}, {1280, 800}, {1280, 720}, {1920, 1080}, {2340, 1080}, {2400, 1080},
-    {2560, 1080}, {3440, 1440}, {3840, 1080},
+    {720, 540},
+    {1024, 768},
+    {1280, 800},
+    {1280, 720},
+    {1920, 1080},
+    {2340, 1080},
+    {2400, 1080},
+    {2560, 1080},
+    {3440, 1440},
+    {3840, 1080},
     // small
-    {640, 360}, {480, 270}, {320, 180},
+    {640, 360},
+    {480, 270},
+    {320, 180},
     // squarish browser windows
-    {1000, 900}, {800, 800}, {900, 1000},
+    {1000, 900},
+    {800, 800},
+    {900, 1000},
     // upright: tablets and phones
-    {768, 1024}, {540, 960}, {360, 780}, {1080, 2340}, {1080, 2520},
-};
+    {768, 1024},
+    {540, 960},
+    {360, 780},
+    {1080, 2340},
+    {1080, 2520}};
 
 // A thumb needs a tenth of the screen's shorter side (about 7 mm on a phone), and a strip of
 // a twenty-fifth of it between two controls so that it does not press both.
@@ -121,9 +135,8 @@ TEST(HudLayout, ControlsLieInsideTheScreenClearOfEachOtherAndOfTheMarksAtEverySi
           const bool both_controls = i < panel.controls.size() && j < panel.controls.size();
           const float gap = both_controls ? kMinGapShare * shorter : 0;
           const ScreenRect b = RectOf(h, all[j]);
-          EXPECT_FALSE(Crowd(a, b, gap))
-              << where << Describe(all[i], a) << " comes within " << gap << " of "
-              << Describe(all[j], b);
+          EXPECT_FALSE(Crowd(a, b, gap)) << where << Describe(all[i], a) << " comes within " << gap
+                                         << " of " << Describe(all[j], b);
         }
       }
       const float least = kMinTargetShare * shorter;
