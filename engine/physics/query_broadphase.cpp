@@ -56,7 +56,8 @@ void QueryBroadphase::rayTest(const btVector3& from, const btVector3& to,
   btVector3 lo = from, hi = from;
   lo.setMin(to);
   hi.setMax(to);
-  const Region* region = region_for(grown(lo + aabb_min, hi + aabb_max, kSlack), true);
+  const btDbvtVolume query = grown(lo + aabb_min, hi + aabb_max, kSlack);
+  const Region* region = region_for(query, true);
   if (!region) {
     btDbvtBroadphase::rayTest(from, to, callback, aabb_min, aabb_max);
     return;
@@ -65,6 +66,9 @@ void QueryBroadphase::rayTest(const btVector3& from, const btVector3& to,
   busy_ = true;
   btVector3 bounds[2];
   for (const Leaf& leaf : region->leaves) {
+    // A leaf clear of the query's bounds fails the ray test too (the slack covers its rounding,
+    // as it does for the region): most of a crowded region's leaves are told by six compares.
+    if (!Intersect(leaf.volume, query)) continue;
     // The tree walk's test of a node, here of the leaf alone.
     bounds[0] = leaf.volume.Mins() - aabb_max;
     bounds[1] = leaf.volume.Maxs() - aabb_min;
