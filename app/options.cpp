@@ -27,6 +27,8 @@ usage: freerun [options]
                        transforms stay finite, objects bounded and routines end with their owners
   --profile            at the end, print the engine's wall time per frame, step by step
                        (mean over the frames after the first 60)
+  --profile-after N    the same, mean over the frames after the first N (a browser's engine
+                       reaches its optimised code only after a while of play)
   --pace N             play N frames a second, as a display would; 0: back to back (by
                        default a headless run plays back to back, a window at the display's rate)
   --size WxH           size of the window, or of the screen of a headless run, in pixels
@@ -103,6 +105,13 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
         error = "--monkey needs a number of seconds in (0, 1000000], got \"" + v + "\"";
         return std::nullopt;
       }
+    } else if (a == "--profile-after") {
+      if (!value(v)) return std::nullopt;
+      if (!parse_number(v, o.profile_after) || o.profile_after < 0) {
+        error = "--profile-after needs a whole number of frames >= 0, got \"" + v + "\"";
+        return std::nullopt;
+      }
+      o.profile = true;
     } else if (a == "--pace") {
       if (!value(v)) return std::nullopt;
       if (!parse_number(v, o.pace) || o.pace < 0 || o.pace > 1000) {

@@ -30,10 +30,6 @@ namespace {
 // The game opens here when no scene is named.
 constexpr const char* kDefaultScene = "menu";
 
-// --profile leaves out the first frames: the scene's loading, caches filling, and in a browser
-// the compiler's first tier of the game's code.
-constexpr int kProfileWarmUp = 60;
-
 // A recording replays the run it came from: its seed, its mobile and skip-intro settings and its
 // frame times, unless the command line asks for others, which is an error rather than a
 // different run.
@@ -143,7 +139,7 @@ class Session {
     }
     ++played_;
     w.step(dt);
-    if (played_ > kProfileWarmUp) {
+    if (played_ > options_.profile_after) {
       profile_ += w.frame_profile();
       ++profiled_;
     }

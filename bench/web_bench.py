@@ -15,15 +15,20 @@ Plays the same scripted city route (tests/web/route_city.json) with --profile:
     with its baseline compiler and optimises it later in the background, once it has run a
     while: the route's first seconds run partly in baseline code and pay for compiling the code
     each new move reaches. This figure is the engine's own cost in WebAssembly without that;
+  - steady, both builds: the route played over and over (a lap every 8 s) for a minute of play
+    before the profile starts (--profile-after), back to back and at 60 frames a second: by then
+    the browser runs the game's hot code optimised, as it does for a player after the first
+    minute;
   - browser, drawn: the page with its window and software WebGL (SwiftShader): the time between
     the browser's frames, the time in the game's frame callback and the engine's own figure,
     whose draw step now also issues the WebGL calls.
 The page is served cross-origin isolated, which gives its clock microseconds (browsers round it
 to 0.1 ms otherwise). Prints the figures and the browser / native ratio; asserts nothing.
 
-    bench/web_bench.py [--runs N] [--frames N]
+    bench/web_bench.py [--runs N] [--frames N] [--steady-after N]
 """
 import argparse
+import json
 import os
 import re
 import shutil
@@ -52,10 +57,24 @@ def parse_profile(lines):
     raise RuntimeError("no profile line in:\n" + "\n".join(lines[-20:]))
 
 
-def native_run(frames, pace):
+# The route's laps: its events again every LAP seconds, everything let go at the end of each.
+LAP = 8.0
+
+
+def write_laps(path, laps):
+    events = json.loads(ROUTE.read_text())["events"]
+    out = []
+    for lap in range(laps):
+        out += [dict(e, t=round(e["t"] + lap * LAP, 3)) for e in events]
+        end = round((lap + 1) * LAP - 0.1, 3)
+        out += [{"t": end, "axis": "Vertical", "value": 0.0}, {"t": end, "release": "Run"}]
+    path.write_text(json.dumps({"events": out}))
+
+
+def native_run(frames, pace, route=ROUTE, after=60):
     out = subprocess.run([str(NATIVE), "--headless", "--scene", "city", "--skip-intro",
-                          "--frames", str(frames), "--data-dir", "-", "--input", str(ROUTE),
-                          "--profile", "--pace", str(pace)], cwd=ROOT, check=True,
+                          "--frames", str(frames), "--data-dir", "-", "--input", str(route),
+                          "--profile-after", str(after), "--pace", str(pace)], cwd=ROOT, check=True,
                          capture_output=True, text=True,
                          env=dict(os.environ, ALSOFT_DRIVERS="null"))
     return parse_profile(out.stdout.splitlines())
@@ -92,6 +111,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--frames", type=int, default=460, help="frames per run (60 warm up)")
+    parser.add_argument("--steady-after", type=int, default=3000,
+                        help="frames of play before the steady runs' profile")
     args = parser.parse_args()
     if not (WEB / "freerun.js").exists() or not NATIVE.exists() or not shutil.which("chromium"):
         sys.exit("web bench: needs build/web (scripts/web), build/release/freerun and chromium")
@@ -104,6 +125,11 @@ def main():
             (site / f.name).symlink_to(f)
         shutil.copy(ROUTE, site / ROUTE.name)
         route = f"scene=city&skip-intro&frames={args.frames}&input={ROUTE.name}&profile"
+        steady_frames = args.steady_after + args.frames - 60
+        laps = site / "route_laps.json"
+        write_laps(laps, int(steady_frames / 60 / LAP) + 1)
+        steady_route = (f"scene=city&skip-intro&frames={steady_frames}&input={laps.name}"
+                        f"&profile-after={args.steady_after}&headless")
 
         native = {pace: [native_run(args.frames, pace) for _ in range(args.runs)]
                   for pace in (0, 60)}
@@ -115,6 +141,13 @@ def main():
                                                       OPTIMISED)["log"])
                             for _ in range(args.runs)]
                      for pace in ("&pace=0", "&pace=60")}
+        # Taken in turn, native then browser, so that the machine's load weighs on both alike.
+        steady = {0: ([], []), 60: ([], [])}
+        for pace, (native_runs, browser_runs) in steady.items():
+            for _ in range(args.runs):
+                native_runs.append(native_run(steady_frames, pace, laps, args.steady_after))
+                browser_runs.append(parse_profile(
+                    browser_run(site, f"{steady_route}&pace={pace}", tmp)["log"]))
         drawn = browser_run(site, route, tmp)
         drawn_profile = parse_profile(drawn["log"])
 
@@ -125,15 +158,19 @@ def main():
         keys = runs[0]["steps"].keys()
         return ", ".join(f"{k} {statistics.median(r['steps'][k] for r in runs):.1f}" for k in keys)
 
+    def compare(name, native_runs, browser_runs):
+        n, w = median(native_runs), median(browser_runs)
+        print(f"  {name}:")
+        print(f"    native (release, headless)  {n:8.1f}   ({steps(native_runs)})")
+        print(f"    browser (wasm, headless)    {w:8.1f}   ({steps(browser_runs)})")
+        print(f"    browser / native            {w / n:8.2f}")
+        return n
+
     print(f"web bench: the city route, {native[0][0]['frames']} frames after the warm-up, "
           f"median of {args.runs} runs, us per frame")
     for pace, page, name in ((0, "&pace=0", "back to back"), (60, "&pace=60", "60 a second"),
                              (60, "", "60 a second, the browser at its display's rate")):
-        n, w = median(native[pace]), median(headless[page])
-        print(f"  {name}:")
-        print(f"    native (release, headless)  {n:8.1f}   ({steps(native[pace])})")
-        print(f"    browser (wasm, headless)    {w:8.1f}   ({steps(headless[page])})")
-        print(f"    browser / native            {w / n:8.2f}")
+        n = compare(name, native[pace], headless[page])
         if page in optimised:
             o = median(optimised[page])
             print(f"    browser, optimised code     {o:8.1f}   ({steps(optimised[page])})")
@@ -141,6 +178,10 @@ def main():
     print(f"  browser, drawn (SwiftShader, 640x360): frames {drawn['frameMs']:.1f} ms apart, "
           f"{drawn['busyMs']:.2f} ms in the game's callback, engine {drawn_profile['us']:.1f} us "
           f"({steps([drawn_profile])})")
+    print(f"steady: the route's laps, {steady[0][0][0]['frames']} frames after the first "
+          f"{args.steady_after}, median of {args.runs} runs, us per frame")
+    for pace, name in ((0, "back to back"), (60, "60 a second")):
+        compare(name, *steady[pace])
 
 
 if __name__ == "__main__":

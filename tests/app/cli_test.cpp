@@ -112,6 +112,8 @@ TEST_F(Cli, ProfilePrintsTheMeanOfTheFramesAfterTheWarmUp) {
   EXPECT_GT(total, 0) << line;
   EXPECT_NEAR(total, sum, 0.05 * steps.size()) << line;  // printed to a tenth each
   EXPECT_EQ(run("--scene sample --frames 75").out.find("profile:"), std::string::npos);
+  EXPECT_NE(run("--scene sample --frames 75 --profile-after 70").out.find("profile: 5 frames, "),
+            std::string::npos);
 }
 
 TEST_F(Cli, ADamagedSettingsFileIsSetAsideWithOneWarning) {
@@ -248,6 +250,11 @@ TEST(Options, ParsesTheCommandLine) {
   ASSERT_TRUE(sized) << error;
   EXPECT_EQ(sized->width, 720);
   EXPECT_EQ(sized->height, 540);
+  EXPECT_FALSE(parse_options({"--headless"}, error)->profile);
+  const auto later = parse_options({"--profile-after", "3000"}, error);
+  ASSERT_TRUE(later) << error;
+  EXPECT_TRUE(later->profile);
+  EXPECT_EQ(later->profile_after, 3000);
   for (auto bad : std::vector<std::vector<std::string>>{{"--dt", "0"},
                                                         {"--scene", "a", "--scene-file", "b"},
                                                         {"--watch", "a:b.c"},
@@ -260,6 +267,8 @@ TEST(Options, ParsesTheCommandLine) {
                                                         {"--size", "15x540"},
                                                         {"--size", "720x8193"},
                                                         {"--size", "720x540x2"},
+                                                        {"--profile-after", "-1"},
+                                                        {"--profile-after", "soon"},
                                                         {"--what"}}) {
     EXPECT_FALSE(parse_options(bad, error)) << bad[0];
   }
