@@ -178,7 +178,7 @@ Vec3 CharacterMotion::recover(Vec3 p, Pass* out) const {
   for (int i = 0; i < kIterations; ++i) {
     query.setWorldTransform(at(p));
     MoverContacts cb(service_, body_, query);
-    service_.bullet_world().contactTest(&query, cb);
+    service_.contact_test(query, cb);
     if (cb.deepest > -kDepenetrationSlop) break;
     float depth = static_cast<float>(-cb.deepest);
     // Off walkable ground straight along its normal; off walls and edges only sideways, so that

@@ -17,9 +17,14 @@ namespace {
 constexpr size_t kEntriesPerCollider = 32;
 constexpr size_t kMinEntries = size_t{1} << 10;
 constexpr size_t kMaxEntries = size_t{1} << 16;
+// Room for this many pair tests per collider, within bounds.
+constexpr size_t kContactsPerCollider = 8;
+constexpr size_t kMinContacts = size_t{1} << 8;
+constexpr size_t kMaxContacts = size_t{1} << 14;
 
+template <class Key>
 struct KeyWriter {
-  ConvexMemo::Key& key;
+  Key& key;
   int at = 0;
   void put(uint32_t w) { key[static_cast<size_t>(at++)] = w; }
   // The float's bits (the web build's C++ library has no std::bit_cast).
@@ -63,7 +68,8 @@ bool unturned(const btTransform& t) {
 }
 
 // Four independent lanes, so that a missed cast does not wait on forty multiplies in a row.
-uint64_t hash(const ConvexMemo::Key& key) {
+template <class Key>
+uint64_t hash(const Key& key) {
   uint64_t lane[4] = {1469598103934665603ull, 0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full,
                       0x165667b19e3779f9ull};
   for (size_t i = 0; i < key.size(); i += 4) {
@@ -133,13 +139,64 @@ struct MemoSweep final : btBroadphaseRayCallback {
   btScalar allowed_penetration;
 };
 
+// Bullet's broadphase callback of btCollisionWorld::contactTest, testing each pair through the
+// memory.
+struct MemoContacts final : btBroadphaseAabbCallback {
+  MemoContacts(ConvexMemo& m, btCollisionWorld& w, btCollisionObject& q,
+               btCollisionWorld::ContactResultCallback& cb)
+      : memo(m), world(w), query(q), result(cb) {}
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (object == &query) return true;
+    if (result.needsCollision(object->getBroadphaseHandle())) {
+      memo.contact_single(world, query, *object, result);
+    }
+    return true;
+  }
+  ConvexMemo& memo;
+  btCollisionWorld& world;
+  btCollisionObject& query;
+  btCollisionWorld::ContactResultCallback& result;
+};
+
+// Hands Bullet's contact points on to the callback, noting the first of them.
+struct ContactRecorder final : btCollisionWorld::ContactResultCallback {
+  ContactRecorder(btCollisionWorld::ContactResultCallback& cb, const btCollisionObject& q)
+      : result(cb), query(q) {
+    m_collisionFilterGroup = cb.m_collisionFilterGroup;
+    m_collisionFilterMask = cb.m_collisionFilterMask;
+    m_closestDistanceThreshold = cb.m_closestDistanceThreshold;
+  }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0,
+                           int index0, const btCollisionObjectWrapper* w1, int part1,
+                           int index1) override {
+    if (points++ == 0) {
+      first = cp;
+      query_first = w0->getCollisionObject() == &query;
+      parts[0] = part0;
+      parts[1] = index0;
+      parts[2] = part1;
+      parts[3] = index1;
+    }
+    return result.addSingleResult(cp, w0, part0, index0, w1, part1, index1);
+  }
+  btCollisionWorld::ContactResultCallback& result;
+  const btCollisionObject& query;
+  int points = 0;
+  btManifoldPoint first;
+  bool query_first = false;
+  int parts[4] = {};
+};
+
 }  // namespace
 
-ConvexMemo::ConvexMemo() : entries_(kMinEntries) {}
+ConvexMemo::ConvexMemo() : entries_(kMinEntries), contacts_(kMinContacts) {}
 
 void ConvexMemo::fit(size_t colliders) {
   const size_t wanted = std::min(std::bit_ceil(colliders * kEntriesPerCollider), kMaxEntries);
   if (wanted > entries_.size()) entries_.assign(wanted, Entry{});
+  const size_t pairs = std::min(std::bit_ceil(colliders * kContactsPerCollider), kMaxContacts);
+  if (pairs > contacts_.size()) contacts_.assign(pairs, ContactEntry{});
 }
 
 ConvexMemo::Entry& ConvexMemo::slot(const Key& key, bool& holds) {
@@ -177,7 +234,7 @@ void ConvexMemo::ray_single(const btTransform& from, const btTransform& to,
                             btCollisionWorld::RayResultCallback& callback) {
   const btCollisionShape& target = *object.getCollisionShape();
   Key key{};
-  KeyWriter w{key};
+  KeyWriter<Key> w{key};
   w.put(callback.m_closestHitFraction);
   w.put(from.getOrigin());
   w.put(to.getOrigin());
@@ -223,7 +280,7 @@ void ConvexMemo::sweep_single(const btConvexShape& shape, const btTransform& fro
                               btScalar allowed_penetration) {
   const btCollisionShape& target = *object.getCollisionShape();
   Key key{};
-  KeyWriter w{key};
+  KeyWriter<Key> w{key};
   w.put(callback.m_closestHitFraction);
   w.put(allowed_penetration);
   w.put(from.getOrigin());
@@ -264,6 +321,59 @@ void ConvexMemo::sweep_single(const btConvexShape& shape, const btTransform& fro
   if (!(fraction < callback.m_closestHitFraction)) return;
   btCollisionWorld::LocalConvexResult r(&object, nullptr, normal.normalized(), point, fraction);
   callback.addSingleResult(r, true);
+}
+
+void ConvexMemo::contact_test(btCollisionWorld& world, btCollisionObject& query,
+                              btCollisionWorld::ContactResultCallback& callback) {
+  btVector3 lo, hi;
+  query.getCollisionShape()->getAabb(query.getWorldTransform(), lo, hi);
+  MemoContacts cb(*this, world, query, callback);
+  world.getBroadphase()->aabbTest(lo, hi, cb);
+}
+
+void ConvexMemo::contact_single(btCollisionWorld& world, btCollisionObject& query,
+                                btCollisionObject& object,
+                                btCollisionWorld::ContactResultCallback& callback) {
+  ContactKey key{};
+  KeyWriter<ContactKey> w{key};
+  w.put(callback.m_closestDistanceThreshold);
+  w.put(query.getWorldTransform());
+  w.put(object.getWorldTransform());
+  if (!w.put_shape(*query.getCollisionShape()) || !w.put_shape(*object.getCollisionShape())) {
+    world.contactPairTest(&query, &object, callback);
+    return;
+  }
+  const uint64_t h = hash(key);
+  const uint64_t tag = h | 1;
+  const size_t at = h & (contacts_.size() - 1);
+  const ContactEntry& known = contacts_[at];
+  if (!enabled_ || known.tag != tag || known.key != key) {
+    ++computed_;
+    ContactRecorder rec(callback, query);
+    world.contactPairTest(&query, &object, rec);
+    // Filled after the test, which hands points to a callback that may test again.
+    ContactEntry& e = contacts_[at];
+    e.tag = rec.points <= 1 ? tag : 0;
+    e.points = static_cast<uint32_t>(rec.points);
+    e.query_first = rec.query_first;
+    e.part0 = rec.parts[0];
+    e.index0 = rec.parts[1];
+    e.part1 = rec.parts[2];
+    e.index1 = rec.parts[3];
+    e.key = key;
+    e.point = rec.first;
+    return;
+  }
+  ++recalled_;
+  if (known.points == 0) return;
+  const btCollisionObjectWrapper q(nullptr, query.getCollisionShape(), &query,
+                                   query.getWorldTransform(), -1, -1);
+  const btCollisionObjectWrapper o(nullptr, object.getCollisionShape(), &object,
+                                   object.getWorldTransform(), -1, -1);
+  btManifoldPoint cp = known.point;
+  const bool query_first = known.query_first != 0;
+  callback.addSingleResult(cp, query_first ? &q : &o, known.part0, known.index0,
+                           query_first ? &o : &q, known.part1, known.index1);
 }
 
 }  // namespace fr

@@ -1,9 +1,9 @@
-// The collision world's ray and sweep tests, made as Bullet makes them (the same broadphase walk,
-// the same casts against each collider, the same results handed to the same callbacks), with the
-// cast against a box, sphere or capsule remembered. That cast is a pure function of the ray or
-// the swept shape, the collider's shape and placement and the nearest hit so far; characters
-// standing still ask the very same ones frame after frame, and a remembered answer is the answer
-// Bullet gives, bit for bit.
+// The collision world's ray, sweep and contact tests, made as Bullet makes them (the same
+// broadphase walk, the same casts and pair tests against each collider, the same results handed
+// to the same callbacks), with the cast or pair test against a box, sphere or capsule remembered.
+// That cast is a pure function of the ray or the swept shape, the collider's shape and placement
+// and the nearest hit so far; characters standing still ask the very same ones frame after frame,
+// and a remembered answer is the answer Bullet gives, bit for bit.
 #pragma once
 
 #include <array>
@@ -35,7 +35,16 @@ class ConvexMemo {
                     btCollisionObject& object, btCollisionWorld::ConvexResultCallback& callback,
                     btScalar allowed_penetration);
 
-  // Off: every cast is computed (for comparisons).
+  // btCollisionWorld::contactTest through the memory: the pair test of a box, sphere or capsule
+  // against one is a pure function of both shapes, their placements and the callback's distance
+  // threshold, so the contact point it hands the callback (when it hands at most one) is
+  // remembered and handed again; other pairs take Bullet's own pair test.
+  void contact_test(btCollisionWorld& world, btCollisionObject& query,
+                    btCollisionWorld::ContactResultCallback& callback);
+  void contact_single(btCollisionWorld& world, btCollisionObject& query, btCollisionObject& object,
+                      btCollisionWorld::ContactResultCallback& callback);
+
+  // Off: every cast and pair test is computed (for comparisons).
   void set_enabled(bool on) { enabled_ = on; }
   uint64_t recalled() const { return recalled_; }
   uint64_t computed() const { return computed_; }
@@ -44,6 +53,9 @@ class ConvexMemo {
   // where a sweep's names its second shape, so the two never meet).
   static constexpr int kKeyWords = 36;
   using Key = std::array<uint32_t, kKeyWords>;
+  // A pair test's: the threshold, both placements and both shapes (and three zeros).
+  static constexpr int kContactKeyWords = 44;
+  using ContactKey = std::array<uint32_t, kContactKeyWords>;
 
  private:
   // The key's hash and the answer first: a slot holding another cast is told by one cache line,
@@ -58,10 +70,22 @@ class ConvexMemo {
   };
   static_assert(sizeof(Entry) == 192);
 
+  // A pair test's answer: no contact point, or the one handed to the callback with the order
+  // of the two objects and their part and child indices.
+  struct alignas(64) ContactEntry {
+    uint64_t tag = 0;  // the key's hash, never 0 once used
+    uint32_t points = 0;
+    uint32_t query_first = 0;
+    int part0 = 0, index0 = 0, part1 = 0, index1 = 0;
+    ContactKey key{};
+    btManifoldPoint point;
+  };
+
   // The slot of a key, and whether it holds that key's answer.
   Entry& slot(const Key& key, bool& holds);
 
   std::vector<Entry> entries_;
+  std::vector<ContactEntry> contacts_;
   bool enabled_ = true;
   uint64_t recalled_ = 0;
   uint64_t computed_ = 0;

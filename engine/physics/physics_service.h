@@ -71,8 +71,8 @@ class PhysicsService final : public Service, public Physics {
   // The mover's collide-and-slide (see character_motion.h).
   CollisionFlags move_character(CharacterController& mover, Vec3 displacement);
 
-  // The collision world's ray test and convex sweep, answered as Bullet answers them (see
-  // convex_memo.h).
+  // The collision world's ray test, convex sweep and contact test, answered as Bullet answers
+  // them (see convex_memo.h).
   void ray_test(const btVector3& from, const btVector3& to,
                 btCollisionWorld::RayResultCallback& callback) {
     memo_.ray_test(*dynamics_, from, to, callback);
@@ -80,6 +80,9 @@ class PhysicsService final : public Service, public Physics {
   void sweep_test(const btConvexShape& shape, const btTransform& from, const btTransform& to,
                   btCollisionWorld::ConvexResultCallback& callback) {
     memo_.sweep_test(*dynamics_, shape, from, to, callback, 0);
+  }
+  void contact_test(btCollisionObject& query, btCollisionWorld::ContactResultCallback& callback) {
+    memo_.contact_test(*dynamics_, query, callback);
   }
   ConvexMemo& memo() { return memo_; }
   QueryBroadphase& broadphase() { return *broadphase_; }

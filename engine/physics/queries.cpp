@@ -236,13 +236,13 @@ struct Overlaps final : btCollisionWorld::ContactResultCallback {
 };
 
 template <class Found>
-void for_overlaps(btCollisionWorld& world, const PhysicsService& s, uint32_t mask,
-                  btCollisionShape& shape, const btTransform& at, Found found) {
+void for_overlaps(PhysicsService& s, uint32_t mask, btCollisionShape& shape, const btTransform& at,
+                  Found found) {
   btCollisionObject query;
   query.setCollisionShape(&shape);
   query.setWorldTransform(at);
   Overlaps<Found> cb(s, mask, query, found);
-  world.contactTest(&query, cb);
+  s.contact_test(query, cb);
 }
 
 uint32_t record_id(const Collider* c) {
@@ -326,7 +326,7 @@ int PhysicsService::sphere_cast_all(Vec3 origin, float radius, Vec3 direction,
   AllSweeps cb(*this, mask.bits, hits, length);
   sweep_test(sphere, from, to, cb);
   // Colliders the sphere starts in: a sweep moving out of them never reports them.
-  for_overlaps(*dynamics_, *this, mask.bits, sphere, from,
+  for_overlaps(*this, mask.bits, sphere, from,
                [&](Collider& c, const btManifoldPoint& cp, bool query_first) {
                  if (cp.getDistance() >= 0) return false;
                  for (const RaycastHit& h : hits) {
@@ -346,8 +346,7 @@ int PhysicsService::overlap_sphere(Vec3 center, float radius, std::vector<Collid
   colliders.clear();
   sync();
   btSphereShape sphere(std::max(radius, 1e-5f));
-  for_overlaps(*dynamics_, *this, mask.bits, sphere,
-               btTransform(btQuaternion::getIdentity(), to_bt(center)),
+  for_overlaps(*this, mask.bits, sphere, btTransform(btQuaternion::getIdentity(), to_bt(center)),
                [&](Collider& c, const btManifoldPoint&, bool) {
                  if (std::find(colliders.begin(), colliders.end(), &c) == colliders.end()) {
                    colliders.push_back(&c);
@@ -366,8 +365,7 @@ int PhysicsService::overlap_capsule(Vec3 point0, Vec3 point1, float radius,
   btCapsuleShape capsule(std::max(radius, 1e-5f), length);
   btQuaternion turn = length > 0 ? shortestArcQuat(btVector3(0, 1, 0), to_bt(axis / length))
                                  : btQuaternion::getIdentity();
-  for_overlaps(*dynamics_, *this, mask.bits, capsule,
-               btTransform(turn, to_bt((point0 + point1) * 0.5f)),
+  for_overlaps(*this, mask.bits, capsule, btTransform(turn, to_bt((point0 + point1) * 0.5f)),
                [&](Collider& c, const btManifoldPoint&, bool) {
                  if (std::find(colliders.begin(), colliders.end(), &c) == colliders.end()) {
                    colliders.push_back(&c);
@@ -381,8 +379,7 @@ bool PhysicsService::check_sphere(Vec3 center, float radius, LayerMask mask) {
   sync();
   bool any = false;
   btSphereShape sphere(std::max(radius, 1e-5f));
-  for_overlaps(*dynamics_, *this, mask.bits, sphere,
-               btTransform(btQuaternion::getIdentity(), to_bt(center)),
+  for_overlaps(*this, mask.bits, sphere, btTransform(btQuaternion::getIdentity(), to_bt(center)),
                [&](Collider&, const btManifoldPoint&, bool) { return any = true; });
   return any;
 }

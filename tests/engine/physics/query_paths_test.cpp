@@ -3,6 +3,7 @@
 // hears of, in the same order, with the same fractions, normals and points to the bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -94,16 +95,19 @@ struct SweepLog final : btCollisionWorld::ConvexResultCallback, Asked {
 struct ContactHits final : btCollisionWorld::ContactResultCallback, Asked {
   explicit ContactHits(const btCollisionObject* q) : query(q) {}
   bool needsCollision(btBroadphaseProxy* p) const override { return ask(p); }
-  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
-                           const btCollisionObjectWrapper* b, int, int) override {
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int i0,
+                           const btCollisionObjectWrapper* b, int, int i1) override {
     // Whichever side the collider is on, with the contact as Bullet made it.
     const btCollisionObject* other =
         a->getCollisionObject() == query ? b->getCollisionObject() : a->getCollisionObject();
     log.push_back(heard(other, cp.getDistance(), cp.m_normalWorldOnB, cp.m_positionWorldOnB));
+    // Which side is which, the child indices and the rest of the point.
+    sides.push_back(heard(a->getCollisionObject(), btScalar(i0 * 4 + i1), cp.m_positionWorldOnA,
+                          cp.m_localPointA));
     return 0;
   }
   const btCollisionObject* query;
-  std::vector<Heard> log;
+  std::vector<Heard> log, sides;
 };
 
 struct Segment {
@@ -182,25 +186,85 @@ TEST(PhysicsQueryPaths, ContactTestsHearWhatBulletsOwnWalkHears) {
   Yard w;
   PhysicsService& s = w.service();
   btSphereShape ball(0.6f);
-  btCollisionObject query;
-  query.setCollisionShape(&ball);
+  btCapsuleShape capsule(0.4f, 1.0f);
+  const btCollisionShape* shapes[] = {&ball, &capsule};
+  const btQuaternion turns[] = {btQuaternion::getIdentity(),
+                                btQuaternion(btVector3(1, 0, 1), 0.7f)};
   const btVector3 centres[] = {{0, 0.5f, 2.2f}, {0, 1.2f, 3}, {-3, 0.3f, -3}, {20, 5, 20},
-                               {3, 0.4f, 0.6f}, {6, 1, 6},    {-3, 0.9f, 0}};
-  for (const btVector3& c : centres) {
-    SCOPED_TRACE(c.x() + c.y() + c.z());
-    query.setWorldTransform(btTransform(btQuaternion::getIdentity(), c));
-    s.broadphase().set_regions(false);
-    ContactHits bullet(&query);
-    s.bullet_world().contactTest(&query, bullet);
-    s.broadphase().set_regions(true);
-    for (int again = 0; again < 2; ++again) {  // a lone contact test walks, the next gathers
-      ContactHits ours(&query);
-      s.bullet_world().contactTest(&query, ours);
-      EXPECT_EQ(ours.Asked::log, bullet.Asked::log);
-      EXPECT_EQ(ours.log, bullet.log);
+                               {3, 0.4f, 0.6f}, {6, 1, 6},    {-3, 0.9f, 0},  {0, 1, -2.5f}};
+  for (const btCollisionShape* shape : shapes) {
+    for (const btQuaternion& turn : turns) {
+      for (const btVector3& c : centres) {
+        SCOPED_TRACE(std::string(shape->getName()) + " at " +
+                     std::to_string(c.x() + c.y() + c.z()));
+        btCollisionObject query;
+        query.setCollisionShape(const_cast<btCollisionShape*>(shape));
+        query.setWorldTransform(btTransform(turn, c));
+        s.broadphase().set_regions(false);
+        ContactHits bullet(&query);
+        s.bullet_world().contactTest(&query, bullet);
+        s.broadphase().set_regions(true);
+        for (int again = 0; again < 2; ++again) {  // a lone contact test walks, the next gathers
+          ContactHits ours(&query);
+          s.bullet_world().contactTest(&query, ours);
+          EXPECT_EQ(ours.Asked::log, bullet.Asked::log);
+          EXPECT_EQ(ours.log, bullet.log);
+        }
+        for (int again = 0; again < 2; ++again) {  // computed, then remembered
+          ContactHits ours(&query);
+          s.contact_test(query, ours);
+          EXPECT_EQ(ours.Asked::log, bullet.Asked::log);
+          EXPECT_EQ(ours.log, bullet.log);
+          EXPECT_EQ(ours.sides, bullet.sides);
+        }
+      }
     }
   }
   EXPECT_GT(s.broadphase().region_queries(), 0u);
+  EXPECT_GT(s.memo().recalled(), 0u);
+}
+
+// A change of the world between two of the same overlap test (the pair tests remembered): the
+// second sees it.
+TEST(PhysicsQueryPaths, AnOverlapTestAfterAChangeSeesTheChange) {
+  struct Case {
+    const char* label;
+    Vec3 centre;
+    void (*apply)(Yard&);
+    bool before, after;
+  };
+  // Each close enough that its pair tests run before the change (their bounds overlap).
+  const Case cases[] = {
+      {"the crate moved away", Vec3(0, 0.5f, 2.3f),
+       [](Yard& w) { w.world.find("Crate")->transform().set_position(Vec3(0, 0.5f, 4)); }, true,
+       false},
+      {"the crate moved near", Vec3(0.75f, 1.25f, 2.25f),
+       [](Yard& w) { w.world.find("Crate")->transform().set_position(Vec3(0.2f, 0.7f, 2.8f)); },
+       false, true},
+      {"the ball grown", Vec3(-2.4f, 1.1f, 0),
+       [](Yard& w) { w.world.find("Ball")->get_component<SphereCollider>()->set_radius(1); }, false,
+       true},
+      {"the post turned over", Vec3(0.5f, 1, -2.5f),
+       [](Yard& w) { w.world.find("Post")->transform().set_euler_angles(Vec3(0, 0, 90)); }, false,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Yard w;
+    const LayerMask all{~0u};
+    std::vector<Collider*> found;
+    auto near_anything = [&] {
+      w.physics().overlap_sphere(c.centre, 0.3f, found, all);
+      return std::any_of(found.begin(), found.end(),
+                         [](Collider* k) { return k->object().name() != "Floor"; });
+    };
+    const uint64_t recalled = w.service().memo().recalled();
+    for (int again = 0; again < 2; ++again)
+      EXPECT_EQ(near_anything(), c.before);
+    EXPECT_GT(w.service().memo().recalled(), recalled);
+    c.apply(w);
+    EXPECT_EQ(near_anything(), c.after);
+  }
 }
 
 // A change of the world between two of the same short ray (answered from a gathered region and
