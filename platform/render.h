@@ -189,7 +189,10 @@ class Camera : public Component {
  public:
   static void declare(Fields<Camera>& f);
 
-  float field_of_view = 60;  // vertical, degrees
+  // Degrees across the screen's shorter side: vertical on a landscape screen, horizontal on one
+  // held upright (so that a phone turned upright sees as wide as it saw high, rather than a
+  // sliver of the street beside the runner's shoulder).
+  float field_of_view = 60;
   float near_clip_plane = 0.3f;
   float far_clip_plane = 1000;
   float depth = 0;
@@ -214,6 +217,8 @@ class Camera : public Component {
   // and the projection for an aspect ratio (width / height).
   Mat4 view_matrix() const;
   Mat4 projection_matrix(float aspect) const;
+  // The vertical field of view in radians on a screen of that aspect (see field_of_view).
+  float vertical_fov(float aspect) const;
   // (0, 0) is the bottom left of the view and (1, 1) the top right; z is the distance in front
   // of the camera (negative behind it).
   Vec3 world_to_viewport_point(Vec3 world, float aspect) const;

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cmath>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/render/render_registry.h"
@@ -52,8 +55,13 @@ Mat4 Camera::projection_matrix(float aspect) const {
     const float h = orthographic_size, w = orthographic_size * aspect;
     return glm::ortho(-w, w, -h, h, near, far);
   }
-  const float fov = std::clamp(field_of_view, 0.01f, 179.0f);
-  return glm::perspective(fov * kDeg2Rad, aspect, near, far);
+  return glm::perspective(vertical_fov(aspect), aspect, near, far);
+}
+
+float Camera::vertical_fov(float aspect) const {
+  const float fov = std::clamp(field_of_view, 0.01f, 179.0f) * kDeg2Rad;
+  if (!(aspect > 0 && aspect < 1)) return fov;
+  return std::min(2 * std::atan(std::tan(fov / 2) / aspect), 179.0f * kDeg2Rad);
 }
 
 Vec3 Camera::world_to_viewport_point(Vec3 world, float aspect) const {

@@ -292,8 +292,7 @@ void FramePlanner::plan_cascade(RenderRegistry& registry, const Camera& camera, 
     const float h = camera.orthographic_size, w = h * aspect;
     projection = glm::ortho(-w, w, -h, h, near, far);
   } else {
-    projection = glm::perspective(std::clamp(camera.field_of_view, 0.01f, 179.0f) * kDeg2Rad,
-                                  aspect, near, far);
+    projection = glm::perspective(camera.vertical_fov(aspect), aspect, near, far);
   }
   const Mat4 inverse_clip = glm::inverse(projection * camera.view_matrix());
   Vec3 corners[8];

@@ -6,8 +6,7 @@
 namespace game {
 
 float NearPlaneHalfDiagonal(const fr::Camera& cam, float aspect) {
-  const float halfFov = std::clamp(cam.field_of_view, 0.0f, 179.0f) * 0.5f * fr::kDeg2Rad;
-  const float halfHeight = cam.near_clip_plane * std::tan(halfFov);
+  const float halfHeight = cam.near_clip_plane * std::tan(cam.vertical_fov(aspect) * 0.5f);
   return halfHeight * std::sqrt(1 + aspect * aspect);
 }
 
