@@ -156,6 +156,33 @@ TEST(HudLayout, ControlsLieInsideTheScreenClearOfEachOtherAndOfTheMarksAtEverySi
   }
 }
 
+// The emote wheel, opened while the emote stick is held, lies inside the screen and leaves the
+// emote stick, the buttons and the move stick's base in sight, at every size.
+TEST(HudLayout, TheOpenEmoteWheelKeepsClearOfTheControls) {
+  HudWorld h;
+  h.w->app().mobile = true;
+  h.w->find_path("HUD/EmoteWheel")->transform().set_local_scale(fr::vec3::one);
+  const char* const kSeen[] = {"EmoteStick",
+                               "EmoteStick/Label",
+                               "PlayerControls/JumpButton",
+                               "PlayerControls/RunButton",
+                               "PlayerControls/FightButton",
+                               "PlayerControls/DroneButton",
+                               "PlayerControls/MoveArea/StickBase",
+                               "Minimap"};
+  for (const fr::Vec2 screen : kScreens) {
+    h.w->input().set_screen_size(screen);
+    const std::string at = std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y));
+    const ScreenRect wheel = RectOf(h, "EmoteWheel");
+    EXPECT_TRUE(Inside(wheel, screen)) << at << ": " << Describe("EmoteWheel", wheel);
+    for (const char* path : kSeen) {
+      const ScreenRect r = RectOf(h, path);
+      EXPECT_FALSE(Crowd(wheel, r, 0))
+          << at << ": " << Describe("EmoteWheel", wheel) << " covers " << Describe(path, r);
+    }
+  }
+}
+
 // A finger on the middle of a control works that control, on foot and with the drone flown, at
 // a wide, a 4:3 and an upright screen.
 TEST(HudLayout, AFingerOnTheMiddleOfEachControlReachesIt) {
