@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/animation/animator_runtime.h"
 #include "engine/animation/clip.h"
 #include "platform/animation.h"
 #include "platform/world.h"
@@ -45,6 +46,7 @@ class AnimationSystem final : public Service, public Animation {
   std::vector<Animator*> animators_;  // null entries are removed after the update
   bool compact_ = false;
   uint64_t serial_ = 0;
+  PoseScratch scratch_;
 };
 
 // The world's animation system, or null when none is installed.

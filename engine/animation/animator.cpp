@@ -12,13 +12,7 @@ AnimatorRuntime::AnimatorRuntime(const AnimatorController& c)
     : controller(&c),
       damp_velocity(c.parameters.size(), 0.0f),
       layers(c.layers.size()),
-      bones(c.channels.size()),
-      pose_rotation(c.channels.size()),
-      a_rotation(c.channels.size()),
-      b_rotation(c.channels.size()),
-      pose_position(c.channels.size()),
-      a_position(c.channels.size()),
-      b_position(c.channels.size()) {
+      bones(c.channels.size()) {
   for (const anim::Parameter& p : c.parameters)
     values.push_back(p.initial);
   for (size_t l = 0; l < layers.size(); ++l) {

@@ -54,10 +54,6 @@ struct AnimatorRuntime {
   bool any_bone = false;
   bool updating = false;
 
-  // Pose scratch, one entry per channel.
-  std::vector<Quat> pose_rotation, a_rotation, b_rotation;
-  std::vector<Vec3> pose_position, a_position, b_position;
-
   std::vector<std::string> reported;  // names already reported as unknown
 
   const anim::State& state(int layer, int index) const {
@@ -69,12 +65,22 @@ struct AnimatorRuntime {
 
 namespace anim {
 
+// The pose's scratch space, one entry per channel, shared by every animator the system updates:
+// a pose fills it anew, so a crowd's animators need no copies of their own.
+struct PoseScratch {
+  std::vector<Quat> pose_rotation, a_rotation, b_rotation;
+  std::vector<Vec3> pose_position, a_position, b_position;
+  // Sizes it for that many channels; it only allocates when a controller has more than any before.
+  void fit(size_t channels);
+};
+
 AnimatorStateInfo describe(const AnimatorRuntime& rt, int layer,
                            const AnimatorRuntime::Instance& in);
 
 // One animation update of one animator: queued requests made before `serial`, time, automatic
 // transitions, entry hooks, root motion and the pose.
-void update_animator(Animator& animator, AnimatorRuntime& rt, float dt, uint64_t serial);
+void update_animator(Animator& animator, AnimatorRuntime& rt, float dt, uint64_t serial,
+                     PoseScratch& scratch);
 
 // Finds the bones of the controller's channels below the avatar root.
 void bind_bones(Animator& animator, AnimatorRuntime& rt);

@@ -230,10 +230,11 @@ void sample(const AnimatorRuntime& rt, const State& s, const Instance& in, std::
   }
 }
 
-void pose(AnimatorRuntime& rt) {
+void pose(AnimatorRuntime& rt, PoseScratch& s) {
   const size_t n = rt.bones.size();
-  std::fill(rt.pose_rotation.begin(), rt.pose_rotation.end(), kIdentity);
-  std::fill(rt.pose_position.begin(), rt.pose_position.end(), Vec3(0));
+  s.fit(n);
+  std::fill(s.pose_rotation.begin(), s.pose_rotation.end(), kIdentity);
+  std::fill(s.pose_position.begin(), s.pose_position.end(), Vec3(0));
   for (size_t l = 0; l < rt.layers.size(); ++l) {
     const LayerState& L = rt.layers[l];
     const float weight = layer_weight(L, l);
@@ -246,8 +247,8 @@ void pose(AnimatorRuntime& rt) {
     float coverage = (has_a ? 1 - tb : 0) + (has_b ? tb : 0);
     if (coverage <= 0) continue;
     float f = std::min(weight * coverage, 1.0f);
-    if (has_a) sample(rt, a, L.current, rt.a_rotation, rt.a_position);
-    if (has_b) sample(rt, *b, L.next, rt.b_rotation, rt.b_position);
+    if (has_a) sample(rt, a, L.current, s.a_rotation, s.a_position);
+    if (has_b) sample(rt, *b, L.next, s.b_rotation, s.b_position);
     float mix = !has_a ? 1.0f : (!has_b ? 0.0f : tb / coverage);
     const uint32_t bit = 1u << l;
     for (size_t ch = 0; ch < n; ++ch) {
@@ -255,32 +256,34 @@ void pose(AnimatorRuntime& rt) {
       Quat q;
       Vec3 p;
       if (mix <= 0) {
-        q = rt.a_rotation[ch], p = rt.a_position[ch];
+        q = s.a_rotation[ch], p = s.a_position[ch];
       } else if (mix >= 1) {
-        q = rt.b_rotation[ch], p = rt.b_position[ch];
+        q = s.b_rotation[ch], p = s.b_position[ch];
       } else {
-        q = qlerp(rt.a_rotation[ch], rt.b_rotation[ch], mix);
-        p = rt.a_position[ch] + (rt.b_position[ch] - rt.a_position[ch]) * mix;
+        q = qlerp(s.a_rotation[ch], s.b_rotation[ch], mix);
+        p = s.a_position[ch] + (s.b_position[ch] - s.a_position[ch]) * mix;
       }
       if (f >= 1) {
-        rt.pose_rotation[ch] = q;
-        rt.pose_position[ch] = p;
+        s.pose_rotation[ch] = q;
+        s.pose_position[ch] = p;
       } else {
-        rt.pose_rotation[ch] = qlerp(rt.pose_rotation[ch], q, f);
-        rt.pose_position[ch] += (p - rt.pose_position[ch]) * f;
+        s.pose_rotation[ch] = qlerp(s.pose_rotation[ch], q, f);
+        s.pose_position[ch] += (p - s.pose_position[ch]) * f;
       }
     }
   }
   for (size_t ch = 0; ch < n; ++ch) {
     AnimatorRuntime::Bone& bone = rt.bones[ch];
     if (!bone.transform) continue;
+    Vec3 p = bone.rest_position + s.pose_position[ch];
+    Quat q = bone.rest_rotation * s.pose_rotation[ch];
+    if (p == bone.written_position && q == bone.written_rotation) continue;
+    // Only a bone about to be written is asked whether it still lives: most of a standing
+    // figure's bones keep their pose, and the look-up of each is a miss in a large crowd.
     if (!bone.object) {
       bone.transform = nullptr;
       continue;
     }
-    Vec3 p = bone.rest_position + rt.pose_position[ch];
-    Quat q = bone.rest_rotation * rt.pose_rotation[ch];
-    if (p == bone.written_position && q == bone.written_rotation) continue;
     bone.transform->set_local_pose(p, q);
     bone.written_position = p;
     bone.written_rotation = q;
@@ -313,7 +316,15 @@ AnimatorStateInfo describe(const AnimatorRuntime& rt, int layer, const Instance&
   return info;
 }
 
-void update_animator(Animator& animator, AnimatorRuntime& rt, float dt, uint64_t serial) {
+void PoseScratch::fit(size_t channels) {
+  for (auto* v : {&pose_rotation, &a_rotation, &b_rotation})
+    v->resize(channels);
+  for (auto* v : {&pose_position, &a_position, &b_position})
+    v->resize(channels);
+}
+
+void update_animator(Animator& animator, AnimatorRuntime& rt, float dt, uint64_t serial,
+                     PoseScratch& scratch) {
   if (!rt.bound) bind_bones(animator, rt);
   rt.updating = true;
   RootDelta root;
@@ -336,7 +347,7 @@ void update_animator(Animator& animator, AnimatorRuntime& rt, float dt, uint64_t
   }
   rt.updating = false;
   if (animator.apply_root_motion()) apply_root_motion(animator, root);
-  if (rt.any_bone) pose(rt);
+  if (rt.any_bone) pose(rt, scratch);
 }
 
 }  // namespace fr::anim
