@@ -113,7 +113,8 @@ void AnimationSystem::animation_update(World& world) {
   for (size_t i = 0; i < count; ++i) {
     Animator* a = animators_[i];
     if (!a) continue;
-    if (AnimatorRuntime* rt = a->runtime()) update_animator(*a, *rt, dt * a->speed(), serial_, scratch_);
+    if (AnimatorRuntime* rt = a->runtime())
+      update_animator(*a, *rt, dt * a->speed(), serial_, scratch_);
   }
   if (compact_) {
     std::erase(animators_, nullptr);
