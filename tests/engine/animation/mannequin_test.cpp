@@ -200,6 +200,21 @@ TEST_F(MannequinTest, ALayerMaskLimitsALayerToItsBones) {
   EXPECT_GT(bone(a, "LeftHand").position().y, 1.8f);  // below the arm, the hand goes up too
 }
 
+// A bone destroyed while its figure plays is let go: the fade that moves every bone goes on
+// without writing to it (under the address sanitizer a write would be a use after free).
+TEST_F(MannequinTest, ABoneDestroyedWhilePlayingIsLetGo) {
+  Animator& a = figure(kLie);
+  Transform& hips = bone(a, "Hips");
+  w.step();
+  w->destroy(bone(a, "LeftUpperArm").object());
+  w.step();
+  EXPECT_EQ(a.object().get_component<Mannequin>()->bone("LeftHand"), nullptr);
+  a.cross_fade_in_fixed_time("Lie", 1);
+  a.play("Cheer", 1, 0.5f);  // the arm's own layer
+  w.step(8, kStep);
+  EXPECT_NEAR(angle(hips.local_rotation(), euler(-90, 0, 0)), 0, 1e-3f);
+}
+
 TEST_F(MannequinTest, BonesNoClipNamesAreLeftAlone) {
   Animator& a = figure(kLie);
   Transform& foot = bone(a, "LeftFoot");
