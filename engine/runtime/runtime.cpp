@@ -6,6 +6,7 @@
 #include "engine/animation/install.h"
 #include "engine/physics/install.h"
 #include "engine/render/install.h"
+#include "engine/runtime/large_pages.h"
 #include "engine/scene_io/scene_loader.h"
 #include "engine/sound/install.h"
 #include "engine/ui/install.h"
@@ -27,6 +28,7 @@ void register_engine_types() {
 }
 
 std::unique_ptr<World> make_world(const RuntimeOptions& options) {
+  reserve_large_page_heap();
   register_engine_types();
   auto world = std::make_unique<World>();
   World& w = *world;
