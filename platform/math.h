@@ -2,6 +2,7 @@
 // left-handed, +Y up, +Z forward, +X right; Euler angles in degrees applied z, then x, then y.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -59,13 +60,25 @@ int round_to_int(float v);  // halves go to the even neighbour
 float round_half_even(float v);
 bool approximately(float a, float b);
 
-// Vectors.
-float length(Vec3 v);
-float sqr_length(Vec3 v);
+// Vectors. The smallest ones are here in full: every probe, pose and camera calls them.
+inline float sqr_length(Vec3 v) {
+  return v.x * v.x + v.y * v.y + v.z * v.z;
+}
+inline float length(Vec3 v) {
+  return std::sqrt(sqr_length(v));
+}
 float distance(Vec3 a, Vec3 b);
-Vec3 normalized(Vec3 v);  // zero for (almost) zero vectors
-float dot(Vec3 a, Vec3 b);
-Vec3 cross(Vec3 a, Vec3 b);
+// Zero for (almost) zero vectors.
+inline Vec3 normalized(Vec3 v) {
+  const float len = length(v);
+  return len > kEpsilon ? v / len : vec3::zero;
+}
+inline float dot(Vec3 a, Vec3 b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline Vec3 cross(Vec3 a, Vec3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 Vec3 lerp(Vec3 a, Vec3 b, float t);
 Vec2 lerp(Vec2 a, Vec2 b, float t);
 Vec3 move_towards(Vec3 current, Vec3 target, float max_delta);
@@ -94,7 +107,9 @@ Quat qlerp(Quat a, Quat b, float t);  // normalised blend on the short arc, t cl
 Quat from_to_rotation(Vec3 from, Vec3 to);
 Quat inverse(Quat q);
 float angle(Quat a, Quat b);  // degrees, 0..180
-Vec3 rotate(Quat q, Vec3 v);
+inline Vec3 rotate(Quat q, Vec3 v) {
+  return q * v;
+}
 
 // The one seedable random source of the game (`--seed`).
 class Random {

@@ -137,8 +137,4 @@ Quat inverse(Quat q) {
   return glm::inverse(q);
 }
 
-Vec3 rotate(Quat q, Vec3 v) {
-  return q * v;
-}
-
 }  // namespace fr

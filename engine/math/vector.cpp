@@ -6,29 +6,8 @@
 
 namespace fr {
 
-float length(Vec3 v) {
-  return std::sqrt(sqr_length(v));
-}
-
-float sqr_length(Vec3 v) {
-  return v.x * v.x + v.y * v.y + v.z * v.z;
-}
-
 float distance(Vec3 a, Vec3 b) {
   return length(a - b);
-}
-
-Vec3 normalized(Vec3 v) {
-  const float len = length(v);
-  return len > kEpsilon ? v / len : vec3::zero;
-}
-
-float dot(Vec3 a, Vec3 b) {
-  return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-Vec3 cross(Vec3 a, Vec3 b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
 Vec3 lerp(Vec3 a, Vec3 b, float t) {
