@@ -39,8 +39,12 @@ inline constexpr Vec3 left{-1, 0, 0};
 inline const Quat kIdentity{1, 0, 0, 0};
 
 // Scalars.
-float clamp(float v, float lo, float hi);
-float clamp01(float v);
+inline float clamp(float v, float lo, float hi) {
+  return v < lo ? lo : (v > hi ? hi : v);
+}
+inline float clamp01(float v) {
+  return clamp(v, 0.0f, 1.0f);
+}
 float lerp(float a, float b, float t);
 float lerp_unclamped(float a, float b, float t);
 float inverse_lerp(float a, float b, float v);
@@ -103,7 +107,17 @@ Quat angle_axis(float degrees, Vec3 axis);
 Quat look_rotation(Vec3 forward, Vec3 up = vec3::up);
 Quat rotate_towards(Quat from, Quat to, float max_degrees);  // never past to
 Quat slerp(Quat a, Quat b, float t);
-Quat qlerp(Quat a, Quat b, float t);  // normalised blend on the short arc, t clamped
+// The unit quaternion along q; identity for a zero one.
+inline Quat normalized_or_identity(Quat q) {
+  const float n = glm::length(q);
+  return n > 1e-12f ? q / n : kIdentity;
+}
+// Normalised blend on the short arc, t clamped; every pose blends its bones with it.
+inline Quat qlerp(Quat a, Quat b, float t) {
+  t = clamp01(t);
+  if (glm::dot(a, b) < 0) b = -b;
+  return normalized_or_identity(a * (1 - t) + b * t);
+}
 Quat from_to_rotation(Vec3 from, Vec3 to);
 Quat inverse(Quat q);
 float angle(Quat a, Quat b);  // degrees, 0..180

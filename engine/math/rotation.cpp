@@ -19,11 +19,6 @@ float wrap_degrees(double deg) {
   return f;
 }
 
-Quat normalized_or_identity(Quat q) {
-  const float n = glm::length(q);
-  return n > 1e-12f ? q / n : kIdentity;
-}
-
 }  // namespace
 
 Quat angle_axis(float degrees, Vec3 axis) {
@@ -104,12 +99,6 @@ Quat slerp(Quat a, Quat b, float t) {
   const float s = std::sin(theta);
   return normalized_or_identity(a * (std::sin((1 - t) * theta) / s) +
                                 b * (std::sin(t * theta) / s));
-}
-
-Quat qlerp(Quat a, Quat b, float t) {
-  t = clamp01(t);
-  if (glm::dot(a, b) < 0) b = -b;
-  return normalized_or_identity(a * (1 - t) + b * t);
 }
 
 Quat rotate_towards(Quat from, Quat to, float max_degrees) {

@@ -7,14 +7,6 @@
 
 namespace fr {
 
-float clamp(float v, float lo, float hi) {
-  return v < lo ? lo : (v > hi ? hi : v);
-}
-
-float clamp01(float v) {
-  return clamp(v, 0.0f, 1.0f);
-}
-
 float lerp(float a, float b, float t) {
   return a + (b - a) * clamp01(t);
 }

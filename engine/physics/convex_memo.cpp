@@ -67,6 +67,21 @@ bool unturned(const btTransform& t) {
   return t.getBasis() == btMatrix3x3::getIdentity();
 }
 
+// Whether two keys are the same, word by word without an early way out: a remembered cast is
+// found by this compare, and a call of the library's memcmp cost more than the compare itself.
+template <class Key>
+bool same_key(const Key& a, const Key& b) {
+  static_assert(sizeof(Key) % sizeof(uint64_t) == 0);
+  uint64_t diff = 0;
+  for (size_t i = 0; i < sizeof(Key); i += sizeof(uint64_t)) {
+    uint64_t x = 0, y = 0;
+    std::memcpy(&x, reinterpret_cast<const char*>(a.data()) + i, sizeof x);
+    std::memcpy(&y, reinterpret_cast<const char*>(b.data()) + i, sizeof y);
+    diff |= x ^ y;
+  }
+  return diff == 0;
+}
+
 // Four independent lanes, so that a missed cast does not wait on forty multiplies in a row.
 template <class Key>
 uint64_t hash(const Key& key) {
@@ -203,7 +218,7 @@ ConvexMemo::Entry& ConvexMemo::slot(const Key& key, bool& holds) {
   const uint64_t h = hash(key);
   Entry& e = entries_[h & (entries_.size() - 1)];
   const uint64_t tag = h | 1;
-  holds = enabled_ && e.tag == tag && e.key == key;
+  holds = enabled_ && e.tag == tag && same_key(e.key, key);
   e.tag = tag;  // the caller fills it when it does not hold the answer yet
   return e;
 }
@@ -347,7 +362,7 @@ void ConvexMemo::contact_single(btCollisionWorld& world, btCollisionObject& quer
   const uint64_t tag = h | 1;
   const size_t at = h & (contacts_.size() - 1);
   const ContactEntry& known = contacts_[at];
-  if (!enabled_ || known.tag != tag || known.key != key) {
+  if (!enabled_ || known.tag != tag || !same_key(known.key, key)) {
     ++computed_;
     ContactRecorder rec(callback, query);
     world.contactPairTest(&query, &object, rec);
