@@ -166,8 +166,12 @@ void PhysicsService::send(EventKind kind, Collider& to, Collider& other,
 void PhysicsService::send_to_object(GameObject& o, EventKind kind, Collider& other,
                                     const Collision* c) {
   for (size_t i = 0; i < o.components().size(); ++i) {
-    auto* b = dynamic_cast<Behaviour*>(o.components()[i].get());
-    if (!b || !b->active_and_enabled()) continue;
+    // The component's type says whether it is a behaviour: a character standing in a trigger
+    // hears of it every step, and a dynamic cast of each of its components cost more than that.
+    Component* component = o.components()[i].get();
+    if (!component || !component->type().behaviour) continue;
+    auto* b = static_cast<Behaviour*>(component);
+    if (!b->active_and_enabled()) continue;
     switch (kind) {
       case EventKind::trigger_enter:
         b->on_trigger_enter(other);
