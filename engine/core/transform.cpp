@@ -16,13 +16,8 @@ bool same(const T& a, const T& b) {
 }  // namespace
 
 void Transform::changed() {
-  GameObject& o = *object_;
-  moved_at_ = ++o.world().transform_clock_;
-  if (o.track_moves_ && !o.move_queued_ && o.live_) o.world().object_moved(o);
-  if (followed_below_) {
-    for (Transform* c : children_)
-      c->moved_above();
-  }
+  moved_at_ = ++object_->world().transform_clock_;
+  moved_above();
 }
 
 void Transform::moved_above() {

@@ -22,10 +22,14 @@ void declare_stick(Fields<T>& f) {
       .field("verticalAxis", &Joystick::vertical_axis);
 }
 
+// The anchored position of the element's narrow layout when given, else of its UiRect.
+Vec2& anchored_position(UiRect& rect, NarrowRect* narrow) {
+  return narrow ? narrow->anchored_position : rect.anchored_position;
+}
+
 // The anchored position that places the element on a screen of that size.
 Vec2& position_in_effect(UiRect& rect, Vec2 screen_size) {
-  NarrowRect* n = narrow_rect_in_effect(rect.object(), screen_size);
-  return n ? n->anchored_position : rect.anchored_position;
+  return anchored_position(rect, narrow_rect_in_effect(rect.object(), screen_size));
 }
 
 // Moves an element so that its pivot lands on a screen point.
@@ -102,8 +106,8 @@ void Joystick::pointer_up() {
   if (!bg) bg = get_component<UiRect>();
   if (floating && bg) {
     // Home again in the layout it left, even when the screen turned narrow or wide meanwhile.
-    NarrowRect* n = home_narrow_ ? bg->get_component<NarrowRect>() : nullptr;
-    (n ? n->anchored_position : bg->anchored_position) = background_home_;
+    anchored_position(*bg, home_narrow_ ? bg->get_component<NarrowRect>() : nullptr) =
+        background_home_;
   }
   feed(value_);
 }
