@@ -26,8 +26,9 @@ btScalar damping(float drag) {
 }  // namespace
 
 PhysicsService::PhysicsService(World& world) : world_(world) {
-  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  config_ = std::make_unique<btDefaultCollisionConfiguration>(RestingPairs::construction_info());
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+  resting_pairs_.install(*config_, *dispatcher_);
   broadphase_ = std::make_unique<QueryBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),

@@ -12,6 +12,7 @@
 #include "engine/physics/convex_memo.h"
 #include "engine/physics/physics_body.h"
 #include "engine/physics/query_broadphase.h"
+#include "engine/physics/resting_pairs.h"
 #include "platform/physics.h"
 #include "platform/world.h"
 
@@ -85,6 +86,7 @@ class PhysicsService final : public Service, public Physics {
     memo_.contact_test(*dynamics_, query, callback);
   }
   ConvexMemo& memo() { return memo_; }
+  RestingPairs& resting_pairs() { return resting_pairs_; }
   QueryBroadphase& broadphase() { return *broadphase_; }
 
   // Mirrors every transform moved since the last call into the collision world.
@@ -149,6 +151,7 @@ class PhysicsService final : public Service, public Physics {
   World& world_;
   PairFilter filter_;
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  RestingPairs resting_pairs_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<QueryBroadphase> broadphase_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
