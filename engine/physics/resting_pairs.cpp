@@ -1,35 +1,30 @@
 #include "engine/physics/resting_pairs.h"
 
 #include <array>
-#include <bit>
 
 #include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
+
+#include "engine/physics/float_key.h"
 
 namespace fr {
 namespace {
 
-// A collider's placement (basis and origin) as the bits of its floats, and its shape's address.
-constexpr int kWords = 9 + 3 + 2;
-// Both colliders'.
-using Placement = std::array<uint32_t, 2 * kWords>;
+// Both colliders' placements and shapes: a transform's twelve floats as bits and the shape's
+// address (a collider given a new shape leaves the broadphase, and its pairs with it, anyway).
+using Placement = std::array<uint32_t, 2 * (12 + 2)>;
 
-void write(const btCollisionObjectWrapper& w, uint32_t* out) {
-  const btTransform& t = w.getWorldTransform();
-  for (int row = 0; row < 3; ++row) {
-    for (int col = 0; col < 3; ++col)
-      *out++ = std::bit_cast<uint32_t>(t.getBasis()[row][col]);
-  }
-  for (int i = 0; i < 3; ++i)
-    *out++ = std::bit_cast<uint32_t>(t.getOrigin()[i]);
-  auto shape = reinterpret_cast<uintptr_t>(w.getCollisionShape());
-  *out++ = static_cast<uint32_t>(shape);
-  *out = static_cast<uint32_t>(static_cast<uint64_t>(shape) >> 32);
+void put(KeyWriter<Placement>& w, const btCollisionObjectWrapper& c) {
+  w.put(c.getWorldTransform());
+  const auto shape = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(c.getCollisionShape()));
+  w.put(static_cast<uint32_t>(shape));
+  w.put(static_cast<uint32_t>(shape >> 32));
 }
 
 Placement placement(const btCollisionObjectWrapper& a, const btCollisionObjectWrapper& b) {
   Placement p;
-  write(a, p.data());
-  write(b, p.data() + kWords);
+  KeyWriter<Placement> w{p};
+  put(w, a);
+  put(w, b);
   return p;
 }
 
@@ -62,7 +57,7 @@ class RestingPairAlgorithm : public btConvexConvexAlgorithm {
     }
     Placement now = placement(*body0, *body1);
     const btPersistentManifold* m = getManifold();
-    if (tested_ && m && m->getNumContacts() == contacts_ && now == last_) {
+    if (tested_ && m && m->getNumContacts() == contacts_ && same_key(now, last_)) {
       ++owner_.recalled_;
       return;
     }
