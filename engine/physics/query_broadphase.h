@@ -20,9 +20,10 @@ namespace fr {
 class QueryBroadphase final : public btDbvtBroadphase {
  public:
   // Queries whose bounds are wider than this across (on their two shorter axes) or longer than
-  // kMaxQueryLength walk the trees: a long drop straight down still gathers a thin column.
+  // kMaxQueryLength walk the trees: a long drop straight down, such as a character's 500 m
+  // height probe, still gathers a thin column.
   static constexpr btScalar kMaxQueryWidth = 12;
-  static constexpr btScalar kMaxQueryLength = 200;
+  static constexpr btScalar kMaxQueryLength = 1000;
   // A gathered region reaches this far beyond the query that gathered it.
   static constexpr btScalar kReach = 2.5f;
   static constexpr int kRegions = 4;

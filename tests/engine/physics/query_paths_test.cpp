@@ -129,6 +129,7 @@ const Segment kSegments[] = {
     {"onto the mover", {-6, 1, -3}, {0, 1, -3}},
     {"along the yard: a long thin region", {0, 0.5f, -40}, {0, 0.5f, 40}},
     {"a long drop: a tall thin region", {1, 100, 1}, {1, -50, 1}},
+    {"a height probe: 500 m straight down", {-3, 1.5f, -3}, {-3, -498.5f, -3}},
     {"across the yard aslant, wider than a region", {-20, 0.5f, -20}, {20, 0.5f, 20}},
     {"up out of the floor", {2, -0.5f, 2}, {2, 2, 2}},
     {"aslant through several", {-5, 0.3f, -5}, {5, 0.3f, 5}},
