@@ -1,7 +1,5 @@
 #include "engine/physics/convex_memo.h"
 
-#include "engine/physics/float_key.h"
-
 #include <BulletCollision/NarrowPhaseCollision/btContinuousConvexCollision.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btSubSimplexConvexCast.h>
@@ -10,7 +8,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstring>
+
+#include "engine/physics/float_key.h"
 
 namespace fr {
 namespace {
