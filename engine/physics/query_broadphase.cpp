@@ -142,7 +142,7 @@ const QueryBroadphase::Region* QueryBroadphase::region_for(const btDbvtVolume& q
     return nullptr;
   }
   pending_version_ = 0;
-  oldest->bounds = grown(query.Mins(), query.Maxs(), kReach);
+  oldest->bounds = grown(query.Mins() - btVector3(0, kReachDown, 0), query.Maxs(), kReach);
   oldest->tree_version = tree_version_;
   oldest->last_use = ++uses_;
   gather(*oldest);

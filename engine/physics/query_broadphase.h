@@ -24,8 +24,11 @@ class QueryBroadphase final : public btDbvtBroadphase {
   // height probe, still gathers a thin column.
   static constexpr btScalar kMaxQueryWidth = 12;
   static constexpr btScalar kMaxQueryLength = 1000;
-  // A gathered region reaches this far beyond the query that gathered it.
+  // A gathered region reaches this far beyond the query that gathered it, and kReachDown further
+  // down: a character's probes around itself and its height probe straight down to the ground
+  // (500 m from just above its feet) then read one region.
   static constexpr btScalar kReach = 2.5f;
+  static constexpr btScalar kReachDown = 505;
   static constexpr int kRegions = 4;
 
   btBroadphaseProxy* createProxy(const btVector3& aabb_min, const btVector3& aabb_max,
