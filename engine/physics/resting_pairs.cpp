@@ -62,7 +62,6 @@ class RestingPairAlgorithm : public btConvexConvexAlgorithm {
       return;
     }
     btConvexConvexAlgorithm::processCollision(body0, body1, info, out);
-    ++owner_.computed_;
     last_ = now;
     contacts_ = getManifold()->getNumContacts();
     tested_ = true;

@@ -26,9 +26,8 @@ class RestingPairs : public btCollisionAlgorithmCreateFunc {
 
   // Off: every pair is tested each step (for comparisons).
   void set_enabled(bool on) { enabled_ = on; }
-  bool enabled() const { return enabled_; }
+  // How many pair tests were left out.
   uint64_t recalled() const { return recalled_; }
-  uint64_t computed() const { return computed_; }
 
  private:
   friend class RestingPairAlgorithm;
@@ -37,7 +36,6 @@ class RestingPairs : public btCollisionAlgorithmCreateFunc {
   int perturbation_threshold_ = 0;
   bool enabled_ = true;
   uint64_t recalled_ = 0;
-  uint64_t computed_ = 0;
 };
 
 }  // namespace fr

@@ -43,8 +43,8 @@ struct StepLog {
 };
 
 // A character stands in a trigger box and at its very edge, steps out by a millimetre and back,
-// then stands still while the box is moved away and back and shrunk around it; a ball trigger
-// and the capsule's own tests share the steps.
+// then stands still while the box is moved away and back and shrunk around it. A ball trigger
+// at its head makes a second pair (Bullet's capsule-and-sphere test) while it stands in the middle.
 StepLog stand_in_zone(bool remember) {
   PhysicsWorld w;
   auto& s = static_cast<PhysicsService&>(w.physics());
