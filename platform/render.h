@@ -217,6 +217,8 @@ class Camera : public Component {
   // and the projection for an aspect ratio (width / height).
   Mat4 view_matrix() const;
   Mat4 projection_matrix(float aspect) const;
+  // The same projection for the slice of the view between near and far.
+  Mat4 projection_matrix(float aspect, float near, float far) const;
   // The vertical field of view in radians on a screen of that aspect (see field_of_view).
   float vertical_fov(float aspect) const;
   // (0, 0) is the bottom left of the view and (1, 1) the top right; z is the distance in front

@@ -51,6 +51,10 @@ Mat4 Camera::view_matrix() const {
 Mat4 Camera::projection_matrix(float aspect) const {
   const float near = std::max(near_clip_plane, 1e-4f);
   const float far = std::max(far_clip_plane, near * 1.001f);
+  return projection_matrix(aspect, near, far);
+}
+
+Mat4 Camera::projection_matrix(float aspect, float near, float far) const {
   if (orthographic) {
     const float h = orthographic_size, w = orthographic_size * aspect;
     return glm::ortho(-w, w, -h, h, near, far);

@@ -287,13 +287,7 @@ void FramePlanner::plan_cascade(RenderRegistry& registry, const Camera& camera, 
   SunPlan& sun = plan.sun;
   const int tile = sun.shadow_map_size / 2;
   // A sphere around this slice of the view.
-  Mat4 projection;
-  if (camera.orthographic) {
-    const float h = camera.orthographic_size, w = h * aspect;
-    projection = glm::ortho(-w, w, -h, h, near, far);
-  } else {
-    projection = glm::perspective(camera.vertical_fov(aspect), aspect, near, far);
-  }
+  const Mat4 projection = camera.projection_matrix(aspect, near, far);
   const Mat4 inverse_clip = glm::inverse(projection * camera.view_matrix());
   Vec3 corners[8];
   Vec3 center(0);
