@@ -18,6 +18,8 @@ namespace {
 constexpr size_t kEntriesPerCollider = 32;
 constexpr size_t kMinEntries = size_t{1} << 10;
 constexpr size_t kMaxEntries = size_t{1} << 16;
+// Slots in the index per entry in the ring.
+constexpr size_t kIndexPerEntry = 2;
 // Room for this many pair tests per collider, within bounds.
 constexpr size_t kContactsPerCollider = 8;
 constexpr size_t kMinContacts = size_t{1} << 8;
@@ -151,21 +153,59 @@ struct ContactRecorder final : btCollisionWorld::ContactResultCallback {
 
 }  // namespace
 
-ConvexMemo::ConvexMemo() : entries_(kMinEntries), contacts_(kMinContacts) {}
+ConvexMemo::ConvexMemo()
+    : entries_(kMinEntries), index_(kMinEntries * kIndexPerEntry), contacts_(kMinContacts) {}
 
 void ConvexMemo::fit(size_t colliders) {
   const size_t wanted = std::min(std::bit_ceil(colliders * kEntriesPerCollider), kMaxEntries);
-  if (wanted > entries_.size()) entries_.assign(wanted, Entry{});
+  if (wanted > entries_.size()) {
+    entries_.assign(wanted, Entry{});
+    index_.assign(wanted * kIndexPerEntry, IndexSlot{});
+    head_ = cursor_ = 0;
+  }
   const size_t pairs = std::min(std::bit_ceil(colliders * kContactsPerCollider), kMaxContacts);
   if (pairs > contacts_.size()) contacts_.assign(pairs, ContactEntry{});
 }
 
 ConvexMemo::Entry& ConvexMemo::slot(const Key& key, bool& holds) {
-  const uint64_t h = hash(key);
-  Entry& e = entries_[h & (entries_.size() - 1)];
-  const uint64_t tag = h | 1;
-  holds = enabled_ && e.tag == tag && same_key(e.key, key);
-  e.tag = tag;  // the caller fills it when it does not hold the answer yet
+  const auto mask = static_cast<uint32_t>(entries_.size() - 1);
+  holds = true;
+  // The cast after the last one asked, as in the frame before: no hash, and the next in line.
+  const uint32_t next = cursor_;
+  if (enabled_ && entries_[next].tag != 0 && same_key(entries_[next].key, key)) {
+    cursor_ = (next + 1) & mask;
+    return renew(next);
+  }
+  const uint64_t tag = hash(key) | 1;
+  const auto high = static_cast<uint32_t>(tag >> 32);
+  IndexSlot& in = index_[tag & (index_.size() - 1)];
+  if (enabled_ && in.tag == high) {
+    const uint32_t at = in.at;
+    if (entries_[at].tag == tag && same_key(entries_[at].key, key)) {
+      cursor_ = (at + 1) & mask;
+      return renew(at);
+    }
+  }
+  // A new cast, over the oldest; the index slot of that one, if still its, fails the compare.
+  holds = false;
+  Entry& e = entries_[head_];
+  e.tag = tag;
+  e.key = key;
+  in = {head_, high};
+  head_ = (head_ + 1) & mask;
+  cursor_ = head_;
+  return e;
+}
+
+ConvexMemo::Entry& ConvexMemo::renew(uint32_t at) {
+  // An entry the head reaches within half a ring is copied to the head, so that the casts asked
+  // every frame stay while new ones come and go; the ones after it follow it there in order.
+  const auto mask = static_cast<uint32_t>(entries_.size() - 1);
+  if (((at - head_) & mask) >= entries_.size() / 2) return entries_[at];
+  Entry& e = entries_[head_];
+  if (head_ != at) e = entries_[at];
+  index_[e.tag & (index_.size() - 1)] = {head_, static_cast<uint32_t>(e.tag >> 32)};
+  head_ = (head_ + 1) & mask;
   return e;
 }
 
@@ -223,9 +263,8 @@ void ConvexMemo::ray_single(const btTransform& from, const btTransform& to,
                                     object.getWorldTransform(), cast);
     e.fraction = cast.m_fraction;
     e.normal = cast.m_normal;
-    e.key = key;
   }
-  // The callback may cast again and reuse the slot.
+  // The callback may cast again and reuse the entry.
   const bool hit = e.hit != 0;
   const btScalar fraction = e.fraction;
   const btVector3 normal = e.normal;
@@ -272,7 +311,6 @@ void ConvexMemo::sweep_single(const btConvexShape& shape, const btTransform& fro
     e.fraction = cast.m_fraction;
     e.normal = cast.m_normal;
     e.point = cast.m_hitPoint;
-    e.key = key;
   }
   const bool hit = e.hit != 0;
   const btScalar fraction = e.fraction;

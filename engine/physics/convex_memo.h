@@ -58,8 +58,8 @@ class ConvexMemo {
   using ContactKey = std::array<uint32_t, kContactKeyWords>;
 
  private:
-  // The key's hash and the answer first: a slot holding another cast is told by one cache line,
-  // and a whole slot fills exactly three.
+  // The key's hash and the answer first: an entry holding another cast is told by one cache line,
+  // and a whole entry fills exactly three.
   struct alignas(64) Entry {
     uint64_t tag = 0;  // the key's hash, never 0 once used
     uint32_t hit = 0;
@@ -69,6 +69,13 @@ class ConvexMemo {
     Key key{};
   };
   static_assert(sizeof(Entry) == 192);
+
+  // Where the entry of a hash is in the ring, with the hash's high half, which tells a stale or
+  // other cast's slot without reading its entry.
+  struct IndexSlot {
+    uint32_t at = 0;
+    uint32_t tag = 0;
+  };
 
   // A pair test's answer: no contact point, or the one handed to the callback with the order
   // of the two objects and their part and child indices.
@@ -81,10 +88,18 @@ class ConvexMemo {
     btManifoldPoint point;
   };
 
-  // The slot of a key, and whether it holds that key's answer.
+  // The entry of a key, and whether it holds that key's answer; when it does not, the caller
+  // fills it.
   Entry& slot(const Key& key, bool& holds);
+  // Makes the entry at that position the newest, kept from the head's overwriting.
+  Entry& renew(uint32_t at);
 
+  // The casts in a ring, in the order they were first asked (or last renewed): a frame that
+  // asks the casts of the frame before, in its order, reads the ring in sequence from the cursor.
   std::vector<Entry> entries_;
+  std::vector<IndexSlot> index_;
+  uint32_t head_ = 0;    // the next entry to be written: the oldest
+  uint32_t cursor_ = 0;  // the entry after the one last asked for
   std::vector<ContactEntry> contacts_;
   bool enabled_ = true;
   uint64_t recalled_ = 0;

@@ -157,6 +157,42 @@ TEST(PhysicsQueryPaths, RaysHearWhatBulletsOwnWalkHears) {
   EXPECT_GT(s.memo().recalled(), 0u);
 }
 
+// More casts than the memory has room for, asked again in order and backwards: the memory
+// writes new casts over its oldest and moves the ones asked again before they are reached to
+// the front, and every answer is still the one Bullet's cast gives.
+TEST(PhysicsQueryPaths, RaysPastTheMemorysRoomHearWhatBulletsCastsHear) {
+  Yard w;
+  PhysicsService& s = w.service();
+  std::vector<Segment> drops;
+  for (int x = 0; x < 60; ++x) {
+    for (int z = 0; z < 60; ++z) {
+      const btVector3 at(-4 + 0.14f * static_cast<float>(x), 3, -4 + 0.14f * static_cast<float>(z));
+      drops.push_back({"down", at, at - btVector3(0, 6, 0)});
+    }
+  }
+  s.memo().set_enabled(false);
+  std::vector<std::vector<Heard>> bullet;
+  for (const Segment& c : drops) {
+    RayLog log(true);
+    s.ray_test(c.from, c.to, log);
+    bullet.push_back(log.log);
+  }
+  s.memo().set_enabled(true);
+  const uint64_t recalled = s.memo().recalled();
+  auto ask = [&](size_t i) {
+    RayLog ours(true);
+    s.ray_test(drops[i].from, drops[i].to, ours);
+    EXPECT_EQ(ours.log, bullet[i]) << "drop " << i;
+  };
+  for (int again = 0; again < 2; ++again) {
+    for (size_t i = 0; i < drops.size(); ++i)
+      ask(i);
+  }
+  for (size_t i = drops.size(); i-- > 0;)
+    ask(i);
+  EXPECT_GT(s.memo().recalled(), recalled);
+}
+
 TEST(PhysicsQueryPaths, SweepsHearWhatBulletsOwnWalkHears) {
   Yard w;
   PhysicsService& s = w.service();
