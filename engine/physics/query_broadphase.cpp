@@ -65,10 +65,11 @@ void QueryBroadphase::rayTest(const btVector3& from, const btVector3& to,
   ++region_queries_;
   busy_ = true;
   btVector3 bounds[2];
-  for (const Leaf& leaf : region->leaves) {
-    // A leaf clear of the query's bounds fails the ray test too (the slack covers its rounding,
-    // as it does for the region): most of a crowded region's leaves are told by six compares.
-    if (!Intersect(leaf.volume, query)) continue;
+  // A leaf clear of the query's bounds fails the ray test too (the slack covers its rounding, as
+  // it does for the region).
+  const size_t n = touching(*region, query);
+  for (size_t k = 0; k < n; ++k) {
+    const TreeLeaf& leaf = region->leaves[touching_[k]];
     // The tree walk's test of a node, here of the leaf alone.
     bounds[0] = leaf.volume.Mins() - aabb_max;
     bounds[1] = leaf.volume.Maxs() - aabb_min;
@@ -91,12 +92,21 @@ void QueryBroadphase::aabbTest(const btVector3& aabb_min, const btVector3& aabb_
   }
   ++region_queries_;
   busy_ = true;
-  for (const Leaf& leaf : region->leaves) {
-    if (Intersect(leaf.volume, query)) {
-      callback.process(leaf.proxy);
-    }
-  }
+  const size_t n = touching(*region, query);
+  for (size_t k = 0; k < n; ++k)
+    callback.process(region->leaves[touching_[k]].proxy);
   busy_ = false;
+}
+
+size_t QueryBroadphase::touching(const Region& region, const btDbvtVolume& query) {
+  const size_t count = region.leaves.size();
+  touching_.resize(count);
+  size_t n = 0;
+  for (size_t i = 0; i < count; ++i) {
+    touching_[n] = static_cast<uint32_t>(i);
+    n += touches(region.leaves[i].volume, query) ? 1 : 0;
+  }
+  return n;
 }
 
 const QueryBroadphase::Region* QueryBroadphase::region_for(const btDbvtVolume& query,
@@ -151,24 +161,23 @@ const QueryBroadphase::Region* QueryBroadphase::region_for(const btDbvtVolume& q
 
 void QueryBroadphase::gather(Region& region) {
   ++gathers_;
-  region.leaves.clear();
-  // The same walk as the tree's own: last pushed first, second child before the first.
-  for (const btDbvt& tree : m_sets) {
-    if (!tree.m_root) continue;
-    stack_.clear();
-    stack_.push_back(tree.m_root);
-    while (!stack_.empty()) {
-      const btDbvtNode* node = stack_.back();
-      stack_.pop_back();
-      if (!Intersect(node->volume, region.bounds)) continue;
-      if (node->isinternal()) {
-        stack_.push_back(node->childs[0]);
-        stack_.push_back(node->childs[1]);
-      } else {
-        region.leaves.push_back({node->volume, static_cast<btBroadphaseProxy*>(node->data)});
-      }
+  if (map_version_ != tree_version_) {
+    if (walks_version_ != tree_version_) {
+      walks_version_ = tree_version_;
+      walks_ = 0;
     }
+    const int leaves = m_sets[0].m_leaves + m_sets[1].m_leaves;
+    const int map_after = map_after_ == kMapWhenBusy ? 32 + leaves / 16 : map_after_;
+    if (walks_ < map_after) {
+      ++walks_;
+      walk_leaves(m_sets, region.bounds, stack_, region.leaves);
+      return;
+    }
+    ++maps_;
+    map_.build(m_sets, stack_);
+    map_version_ = tree_version_;
   }
+  map_.find(region.bounds, region.leaves);
 }
 
 }  // namespace fr

@@ -15,6 +15,8 @@
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
+#include "engine/physics/leaf_map.h"
+
 namespace fr {
 
 class QueryBroadphase final : public btDbvtBroadphase {
@@ -47,28 +49,35 @@ class QueryBroadphase final : public btDbvtBroadphase {
 
   // Off: every query walks the trees (for comparisons).
   void set_regions(bool on) { regions_on_ = on; }
-  // How many queries were answered from a gathered region, and how many gathers there were.
+  // A region is gathered by walking the trees until this many have been, since the trees last
+  // changed; the next ones read a map of the leaves made then (see leaf_map.h). By default, when
+  // the walks have cost about what making the map costs. 0: from the first gather.
+  static constexpr int kMapWhenBusy = -1;
+  void set_map_after(int walks) { map_after_ = walks; }
+  // How many queries were answered from a gathered region, how many gathers there were, and
+  // how many maps of the leaves were made.
   uint64_t region_queries() const { return region_queries_; }
   uint64_t gathers() const { return gathers_; }
+  uint64_t maps() const { return maps_; }
 
  private:
-  // A leaf's bounds copied out of the tree (they only change with the tree's version), so that a
-  // query reads one packed array instead of visiting every leaf's node.
-  struct Leaf {
-    btDbvtVolume volume;
-    btBroadphaseProxy* proxy;
-  };
   struct Region {
     btDbvtVolume bounds;
     uint64_t tree_version = 0;  // 0: empty
     uint64_t last_use = 0;
-    std::vector<Leaf> leaves;  // in the tree walk's order, first tree first
+    // Copied out of the tree (they only change with the tree's version), so that a query reads
+    // one packed array instead of visiting every leaf's node; in the walk's order.
+    std::vector<TreeLeaf> leaves;
   };
 
   // The region holding the query's bounds, gathering one when none does (at once, or for the
   // second query near a first one); null for large queries and a lone first one.
   const Region* region_for(const btDbvtVolume& query, bool gather_now);
   void gather(Region& region);
+  // Puts the places of the region's leaves whose bounds touch the query's, in order, at the
+  // start of touching_, and says how many there are. In a crowded region most leaves do not
+  // touch a query, in no pattern a branch could learn, so the test of a leaf takes no branch.
+  size_t touching(const Region& region, const btDbvtVolume& query);
 
   uint64_t tree_version_ = 1;
   bool busy_ = false;
@@ -76,10 +85,17 @@ class QueryBroadphase final : public btDbvtBroadphase {
   uint64_t uses_ = 0;
   uint64_t region_queries_ = 0;
   uint64_t gathers_ = 0;
+  uint64_t maps_ = 0;
   Region regions_[kRegions];
   btDbvtVolume pending_;  // around the last query that found no region
   uint64_t pending_version_ = 0;
   std::vector<const btDbvtNode*> stack_;
+  std::vector<uint32_t> touching_;
+  int map_after_ = kMapWhenBusy;
+  uint64_t walks_version_ = 0;  // the tree version the walks were counted in
+  int walks_ = 0;
+  uint64_t map_version_ = 0;  // the tree version the map was made for, 0: none
+  LeafMap map_;
 };
 
 }  // namespace fr

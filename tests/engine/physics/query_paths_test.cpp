@@ -193,6 +193,71 @@ TEST(PhysicsQueryPaths, RaysPastTheMemorysRoomHearWhatBulletsCastsHear) {
   EXPECT_GT(s.memo().recalled(), recalled);
 }
 
+// A crowded lot: crates of many sizes strewn over a large floor, a long wall, a row of posts
+// and a few falling bodies (which keep their leaves in the tree of moving ones).
+struct Lot : PhysicsWorld {
+  Lot() {
+    floor(0, 60);
+    box("Wall", Vec3(0, 2, 12), Vec3(40, 4, 0.5f));
+    uint32_t seed = 12345;
+    auto next = [&](float lo, float hi) {
+      seed = seed * 1664525u + 1013904223u;
+      return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (int i = 0; i < 150; ++i) {
+      const Vec3 at(next(-20, 20), next(0.2f, 3), next(-20, 20));
+      box("Crate" + std::to_string(i), at, Vec3(next(0.2f, 3), next(0.2f, 2), next(0.2f, 3)));
+    }
+    for (int i = 0; i < 8; ++i)
+      body("Falling" + std::to_string(i), Vec3(next(-10, 10), 6, next(-10, 10)));
+    step(3);
+  }
+  PhysicsService& service() { return static_cast<PhysicsService&>(physics()); }
+};
+
+// Regions gathered from the map of leaves: every ray and contact test asks about the colliders
+// Bullet's own walk asks about, in its order.
+TEST(PhysicsQueryPaths, RegionsFromTheLeafMapHearWhatBulletsOwnWalkHears) {
+  Lot w;
+  PhysicsService& s = w.service();
+  s.broadphase().set_map_after(0);
+  btSphereShape ball(0.8f);
+  int asked = 0;
+  for (float x = -24; x <= 24; x += 2.7f) {
+    for (float z = -24; z <= 24; z += 3.1f) {
+      SCOPED_TRACE("at " + std::to_string(x) + ", " + std::to_string(z));
+      const btVector3 from(x, 1.2f, z);
+      const btVector3 tos[] = {from + btVector3(3, 0, 1), from + btVector3(-1, -2, -4),
+                               from - btVector3(0, 500, 0)};
+      for (const btVector3& to : tos) {
+        s.broadphase().set_regions(false);
+        RayLog bullet(false);
+        s.bullet_world().rayTest(from, to, bullet);
+        s.broadphase().set_regions(true);
+        RayLog ours(false);
+        s.ray_test(from, to, ours);
+        EXPECT_EQ(ours.Asked::log, bullet.Asked::log);
+        asked += static_cast<int>(bullet.Asked::log.size());
+      }
+      btCollisionObject query;
+      query.setCollisionShape(&ball);
+      query.setWorldTransform(btTransform(btQuaternion::getIdentity(), from));
+      s.broadphase().set_regions(false);
+      ContactHits bullet(&query);
+      s.bullet_world().contactTest(&query, bullet);
+      s.broadphase().set_regions(true);
+      for (int again = 0; again < 2; ++again) {  // a lone contact test walks, the next gathers
+        ContactHits ours(&query);
+        s.contact_test(query, ours);
+        EXPECT_EQ(ours.Asked::log, bullet.Asked::log);
+      }
+    }
+  }
+  EXPECT_GT(asked, 500);
+  EXPECT_GT(s.broadphase().maps(), 0u);
+  EXPECT_GT(s.broadphase().region_queries(), 0u);
+}
+
 TEST(PhysicsQueryPaths, SweepsHearWhatBulletsOwnWalkHears) {
   Yard w;
   PhysicsService& s = w.service();
