@@ -3,11 +3,12 @@
 // metres of itself; walking the whole tree for each of them is most of their broadphase cost.
 // Here a short ray or sweep (or the second of two contact tests near each other) gathers, once,
 // every leaf of both trees that touches a region around it, in the order the tree walk visits
-// leaves, and the next queries inside that region test only those
-// leaves, with the very bounds test the walk applies to a leaf. A leaf that passes it is one the
-// walk would have reached (its ancestors' bounds hold its own), so a query sees the same leaves
-// in the same order as with the full walk: the same hits, bit for bit. Any change of either tree
-// (a leaf moved beyond its slack, added, removed, the step's rebalancing) forgets the regions.
+// leaves (by walking the trees, or from a map of them when a crowd gathers many regions between
+// two changes of the trees), and the next queries inside that region test only those leaves,
+// with the very bounds test the walk applies to a leaf. A leaf that passes it is one the walk
+// would have reached (its ancestors' bounds hold its own), so a query sees the same leaves in the
+// same order as with the full walk: the same hits, bit for bit. Any change of either tree (a leaf
+// moved beyond its slack, added, removed, the step's rebalancing) forgets the regions.
 #pragma once
 
 #include <cstdint>
