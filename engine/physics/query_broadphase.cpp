@@ -117,6 +117,13 @@ const QueryBroadphase::Region* QueryBroadphase::region_for(const btDbvtVolume& q
   const btScalar longest = size[size.maxAxis()];
   const btScalar across = size.x() + size.y() + size.z() - longest - size[size.minAxis()];
   if (!(longest <= kMaxQueryLength && across <= kMaxQueryWidth)) return nullptr;
+  // Most often the region of the query before (a character's probes come one after another).
+  // Any region holding the query hands it the same leaves, so which one is only a matter of
+  // speed.
+  if (last_ && last_->tree_version == tree_version_ && last_->bounds.Contain(query)) {
+    last_->last_use = ++uses_;
+    return last_;
+  }
   // The smallest region holding the query: a small one near a character rather than a large one
   // that a wide query left around it.
   Region* best = nullptr;
@@ -142,6 +149,7 @@ const QueryBroadphase::Region* QueryBroadphase::region_for(const btDbvtVolume& q
   }
   if (best) {
     best->last_use = ++uses_;
+    last_ = best;
     return best;
   }
   // A lone contact test walks the trees; the next query near it gathers the region for those to
@@ -156,6 +164,7 @@ const QueryBroadphase::Region* QueryBroadphase::region_for(const btDbvtVolume& q
   oldest->tree_version = tree_version_;
   oldest->last_use = ++uses_;
   gather(*oldest);
+  last_ = oldest;
   return oldest;
 }
 

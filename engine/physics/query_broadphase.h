@@ -88,6 +88,7 @@ class QueryBroadphase final : public btDbvtBroadphase {
   uint64_t gathers_ = 0;
   uint64_t maps_ = 0;
   Region regions_[kRegions];
+  Region* last_ = nullptr;  // the region the last query read
   btDbvtVolume pending_;  // around the last query that found no region
   uint64_t pending_version_ = 0;
   std::vector<const btDbvtNode*> stack_;
