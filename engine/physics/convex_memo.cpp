@@ -18,8 +18,6 @@ namespace {
 constexpr size_t kEntriesPerCollider = 32;
 constexpr size_t kMinEntries = size_t{1} << 10;
 constexpr size_t kMaxEntries = size_t{1} << 16;
-// Slots in the index per entry in the ring.
-constexpr size_t kIndexPerEntry = 2;
 // Room for this many pair tests per collider, within bounds.
 constexpr size_t kContactsPerCollider = 8;
 constexpr size_t kMinContacts = size_t{1} << 8;
@@ -28,19 +26,6 @@ constexpr size_t kMaxContacts = size_t{1} << 14;
 // The casts start from a turned-free pose, which the key then leaves out.
 bool unturned(const btTransform& t) {
   return t.getBasis() == btMatrix3x3::getIdentity();
-}
-
-// Four independent lanes, so that a missed cast does not wait on forty multiplies in a row.
-template <class Key>
-uint64_t hash(const Key& key) {
-  uint64_t lane[4] = {1469598103934665603ull, 0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full,
-                      0x165667b19e3779f9ull};
-  for (size_t i = 0; i < key.size(); i += 4) {
-    for (size_t k = 0; k < 4; ++k)
-      lane[k] = (lane[k] ^ key[i + k]) * 1099511628211ull;
-  }
-  const uint64_t h = lane[0] ^ (lane[1] >> 7) ^ (lane[2] << 11) ^ (lane[3] >> 17);
-  return h ^ (h >> 29);
 }
 
 // Bullet's broadphase callbacks of btCollisionWorld::rayTest and convexSweepTest, with the same
@@ -153,60 +138,20 @@ struct ContactRecorder final : btCollisionWorld::ContactResultCallback {
 
 }  // namespace
 
-ConvexMemo::ConvexMemo()
-    : entries_(kMinEntries), index_(kMinEntries * kIndexPerEntry), contacts_(kMinContacts) {}
+ConvexMemo::ConvexMemo() : entries_(kMinEntries), contacts_(kMinContacts) {}
 
 void ConvexMemo::fit(size_t colliders) {
   const size_t wanted = std::min(std::bit_ceil(colliders * kEntriesPerCollider), kMaxEntries);
-  if (wanted > entries_.size()) {
-    entries_.assign(wanted, Entry{});
-    index_.assign(wanted * kIndexPerEntry, IndexSlot{});
-    head_ = cursor_ = 0;
-  }
+  if (wanted > entries_.size()) entries_.reset(wanted);
   const size_t pairs = std::min(std::bit_ceil(colliders * kContactsPerCollider), kMaxContacts);
-  if (pairs > contacts_.size()) contacts_.assign(pairs, ContactEntry{});
+  if (pairs > contacts_.size()) contacts_.reset(pairs);
 }
 
 ConvexMemo::Entry& ConvexMemo::slot(const Key& key, bool& holds) {
-  const auto mask = static_cast<uint32_t>(entries_.size() - 1);
-  holds = true;
-  // The cast after the last one asked, as in the frame before: no hash, and the next in line.
-  const uint32_t next = cursor_;
-  if (enabled_ && entries_[next].tag != 0 && same_key(entries_[next].key, key)) {
-    cursor_ = (next + 1) & mask;
-    return renew(next);
-  }
-  const uint64_t tag = hash(key) | 1;
-  const auto high = static_cast<uint32_t>(tag >> 32);
-  IndexSlot& in = index_[tag & (index_.size() - 1)];
-  if (enabled_ && in.tag == high) {
-    const uint32_t at = in.at;
-    if (entries_[at].tag == tag && same_key(entries_[at].key, key)) {
-      cursor_ = (at + 1) & mask;
-      return renew(at);
-    }
-  }
-  // A new cast, over the oldest; the index slot of that one, if still its, fails the compare.
-  holds = false;
-  Entry& e = entries_[head_];
-  e.tag = tag;
-  e.key = key;
-  in = {head_, high};
-  head_ = (head_ + 1) & mask;
-  cursor_ = head_;
-  return e;
-}
-
-ConvexMemo::Entry& ConvexMemo::renew(uint32_t at) {
-  // An entry the head reaches within half a ring is copied to the head, so that the casts asked
-  // every frame stay while new ones come and go; the ones after it follow it there in order.
-  const auto mask = static_cast<uint32_t>(entries_.size() - 1);
-  if (((at - head_) & mask) >= entries_.size() / 2) return entries_[at];
-  Entry& e = entries_[head_];
-  if (head_ != at) e = entries_[at];
-  index_[e.tag & (index_.size() - 1)] = {head_, static_cast<uint32_t>(e.tag >> 32)};
-  head_ = (head_ + 1) & mask;
-  return e;
+  uint64_t tag = 0;
+  Entry* known = enabled_ ? entries_.find(key, tag) : nullptr;
+  holds = known != nullptr;
+  return known ? *known : entries_.add(key, tag);
 }
 
 void ConvexMemo::ray_test(btCollisionWorld& world, const btVector3& from, const btVector3& to,
@@ -342,27 +287,26 @@ void ConvexMemo::contact_single(btCollisionWorld& world, btCollisionObject& quer
     world.contactPairTest(&query, &object, callback);
     return;
   }
-  const uint64_t h = hash(key);
-  const uint64_t tag = h | 1;
-  const size_t at = h & (contacts_.size() - 1);
-  const ContactEntry& known = contacts_[at];
-  if (!enabled_ || known.tag != tag || !same_key(known.key, key)) {
+  uint64_t tag = 0;
+  const ContactEntry* found = enabled_ ? contacts_.find(key, tag) : nullptr;
+  if (!found) {
     ++computed_;
     ContactRecorder rec(callback, query);
     world.contactPairTest(&query, &object, rec);
-    // Filled after the test, which hands points to a callback that may test again.
-    ContactEntry& e = contacts_[at];
-    e.tag = rec.points <= 1 ? tag : 0;
+    // Kept after the test, which hands points to a callback that may test again; a pair that
+    // gave more than one point is not kept.
+    if (rec.points > 1) return;
+    ContactEntry& e = contacts_.add(key, tag);
     e.points = static_cast<uint32_t>(rec.points);
     e.query_first = rec.query_first;
     e.part0 = rec.parts[0];
     e.index0 = rec.parts[1];
     e.part1 = rec.parts[2];
     e.index1 = rec.parts[3];
-    e.key = key;
     e.point = rec.first;
     return;
   }
+  const ContactEntry& known = *found;
   ++recalled_;
   if (known.points == 0) return;
   const btCollisionObjectWrapper q(nullptr, query.getCollisionShape(), &query,

@@ -12,6 +12,8 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include "engine/physics/memo_ring.h"
+
 namespace fr {
 
 class ConvexMemo {
@@ -70,13 +72,6 @@ class ConvexMemo {
   };
   static_assert(sizeof(Entry) == 192);
 
-  // Where the entry of a hash is in the ring, with the hash's high half, which tells a stale or
-  // other cast's slot without reading its entry.
-  struct IndexSlot {
-    uint32_t at = 0;
-    uint32_t tag = 0;
-  };
-
   // A pair test's answer: no contact point, or the one handed to the callback with the order
   // of the two objects and their part and child indices.
   struct alignas(64) ContactEntry {
@@ -88,19 +83,13 @@ class ConvexMemo {
     btManifoldPoint point;
   };
 
-  // The entry of a key, and whether it holds that key's answer; when it does not, the caller
-  // fills it.
+  // The entry holding the cast's answer, or a new one (holds false) for the caller to fill.
   Entry& slot(const Key& key, bool& holds);
-  // Makes the entry at that position the newest, kept from the head's overwriting.
-  Entry& renew(uint32_t at);
 
-  // The casts in a ring, in the order they were first asked (or last renewed): a frame that
-  // asks the casts of the frame before, in its order, reads the ring in sequence from the cursor.
-  std::vector<Entry> entries_;
-  std::vector<IndexSlot> index_;
-  uint32_t head_ = 0;    // the next entry to be written: the oldest
-  uint32_t cursor_ = 0;  // the entry after the one last asked for
-  std::vector<ContactEntry> contacts_;
+  // In the order they were first asked (or last renewed): a frame that asks the casts and
+  // tests of the frame before, in its order, reads each ring in sequence.
+  MemoRing<Entry> entries_;
+  MemoRing<ContactEntry> contacts_;
   bool enabled_ = true;
   uint64_t recalled_ = 0;
   uint64_t computed_ = 0;
