@@ -10,7 +10,7 @@ namespace {
 constexpr btScalar kCell = 4;
 constexpr int kMaxColumns = 256;
 // A leaf over more cells than this (the ground, a long street) is tried by every search.
-constexpr int kWideCells = 16;
+constexpr int kWideCells = 64;
 
 // The cell of a distance from the grid's corner, in cells, clamped to 0..n-1 (NaN to 0).
 int cell_of(btScalar cells, int n) {
