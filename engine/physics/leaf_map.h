@@ -24,8 +24,9 @@ struct TreeLeaf {
 // leaves near a query do not touch it, in no pattern a branch could learn.
 inline bool touches(const btDbvtVolume& a, const btDbvtVolume& b) {
   const btVector3 &a0 = a.Mins(), &a1 = a.Maxs(), &b0 = b.Mins(), &b1 = b.Maxs();
-  return (a0.x() <= b1.x()) & (a1.x() >= b0.x()) & (a0.y() <= b1.y()) & (a1.y() >= b0.y()) &
-         (a0.z() <= b1.z()) & (a1.z() >= b0.z());
+  const int held = int{a0.x() <= b1.x()} + int{a1.x() >= b0.x()} + int{a0.y() <= b1.y()} +
+                   int{a1.y() >= b0.y()} + int{a0.z() <= b1.z()} + int{a1.z() >= b0.z()};
+  return held == 6;
 }
 
 // The leaves of both trees under `bounds`, in the order the walk visits them: last pushed
