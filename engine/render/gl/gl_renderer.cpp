@@ -25,13 +25,16 @@ void bind_texture(int unit, GLuint texture) {
   glBindTexture(GL_TEXTURE_2D, texture);
 }
 
-// Makes sure a stream buffer holds `bytes`, growing it by doubling; the old contents are
-// orphaned so the driver never waits for the previous frame.
-void stream(GLuint buffer, size_t& capacity, const void* data, size_t bytes) {
+// Makes sure a stream buffer holds `bytes`, growing it by doubling. When `orphan`, the old
+// contents are orphaned so the driver never waits for the previous frame; else the buffer gets
+// new storage only when it grows.
+void stream(GLuint buffer, size_t& capacity, const void* data, size_t bytes, bool orphan) {
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
-  if (bytes > capacity) capacity = std::max(bytes, capacity * 2);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max<size_t>(capacity, 16)), nullptr,
-               GL_STREAM_DRAW);
+  const bool grows = bytes > capacity || capacity == 0;
+  if (grows) capacity = std::max({bytes, capacity * 2, size_t{16}});
+  if (grows || orphan) {
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+  }
   if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
@@ -78,8 +81,10 @@ GlRenderer::GlRenderer(std::shared_ptr<RenderSurface> surface, const RendererOpt
   composite_.build("composite", fullscreen, gl::composite_fragment_source());
   ui_.build("ui", gl::ui_vertex_source(), gl::ui_fragment_source());
 
-  glGenBuffers(1, &instance_buffer_);
-  glGenBuffers(1, &particle_buffer_);
+  for (int i = 0; i < kStreamBuffers; ++i) {
+    glGenBuffers(1, &instance_buffers_[i].id);
+    glGenBuffers(1, &particle_buffers_[i].id);
+  }
   glGenBuffers(1, &ui_buffer_);
   glGenVertexArrays(1, &empty_vao_);
   glGenVertexArrays(1, &ui_vao_);
@@ -100,7 +105,7 @@ GlRenderer::GlRenderer(std::shared_ptr<RenderSurface> surface, const RendererOpt
                         reinterpret_cast<const void*>(offsetof(UiVertex, mode)));
   glBindVertexArray(0);
 
-  meshes_ = std::make_unique<gl::MeshCache>(instance_buffer_, particle_buffer_);
+  meshes_ = std::make_unique<gl::MeshCache>(instance_buffers_[0].id, particle_buffers_[0].id);
   textures_ = std::make_unique<gl::TextureCache>();
   shadow_.ensure(1);  // a shadow sampler must always have a depth texture behind it
 
@@ -124,8 +129,10 @@ GlRenderer::GlRenderer(std::shared_ptr<RenderSurface> surface, const RendererOpt
 }
 
 GlRenderer::~GlRenderer() {
-  glDeleteBuffers(1, &instance_buffer_);
-  glDeleteBuffers(1, &particle_buffer_);
+  for (int i = 0; i < kStreamBuffers; ++i) {
+    glDeleteBuffers(1, &instance_buffers_[i].id);
+    glDeleteBuffers(1, &particle_buffers_[i].id);
+  }
   glDeleteBuffers(1, &ui_buffer_);
   glDeleteVertexArrays(1, &empty_vao_);
   glDeleteVertexArrays(1, &ui_vao_);
@@ -179,10 +186,14 @@ PassDrawCalls GlRenderer::submit(World& world, FramePlan& plan) {
 }
 
 void GlRenderer::upload_instances(const FramePlan& plan) {
-  stream(instance_buffer_, instance_capacity_, plan.instances.data(),
-         plan.instances.size() * sizeof(InstanceData));
-  stream(particle_buffer_, particle_capacity_, plan.particle_instances.data(),
-         plan.particle_instances.size() * sizeof(ParticleInstance));
+  stream_turn_ = (stream_turn_ + 1) % kStreamBuffers;
+  StreamBuffer& instances = instance_buffers_[stream_turn_];
+  StreamBuffer& particles = particle_buffers_[stream_turn_];
+  stream(instances.id, instances.capacity, plan.instances.data(),
+         plan.instances.size() * sizeof(InstanceData), false);
+  stream(particles.id, particles.capacity, plan.particle_instances.data(),
+         plan.particle_instances.size() * sizeof(ParticleInstance), false);
+  meshes_->use_buffers(instances.id, particles.id);
 }
 
 void GlRenderer::draw_shadows(const FramePlan& plan) {
@@ -473,7 +484,7 @@ void GlRenderer::draw_ui(World& world, Resolution window) {
                      static_cast<float>(window.height));
   const auto& vertices = ui_geometry_.vertices();
   if (vertices.empty()) return;
-  stream(ui_buffer_, ui_capacity_, vertices.data(), vertices.size() * sizeof(UiVertex));
+  stream(ui_buffer_, ui_capacity_, vertices.data(), vertices.size() * sizeof(UiVertex), true);
   glBindFramebuffer(GL_FRAMEBUFFER, picture_.fbo);
   glViewport(0, 0, window.width, window.height);
   glDisable(GL_DEPTH_TEST);

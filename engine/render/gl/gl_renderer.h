@@ -59,9 +59,20 @@ class GlRenderer : public RenderService {
   std::shared_ptr<RenderSurface> surface_;
   gl::Program standard_, graffiti_, unlit_, flat_, depth_, particle_, sky_, bright_, blur_,
       composite_, ui_;
-  GLuint instance_buffer_ = 0, particle_buffer_ = 0, ui_buffer_ = 0;
+  // A frame's instances and particles go into the next of a few buffers in turn, written again
+  // only after the frames since have been drawn: the upload neither waits for a frame still being
+  // drawn nor has the driver find new storage each frame (orphaning one buffer every frame cost
+  // Mesa fresh pages, and their faults, every time).
+  struct StreamBuffer {
+    GLuint id = 0;
+    size_t capacity = 0;
+  };
+  static constexpr int kStreamBuffers = 3;
+  StreamBuffer instance_buffers_[kStreamBuffers], particle_buffers_[kStreamBuffers];
+  int stream_turn_ = 0;
+  GLuint ui_buffer_ = 0;
   GLuint empty_vao_ = 0, ui_vao_ = 0;
-  size_t instance_capacity_ = 0, particle_capacity_ = 0, ui_capacity_ = 0;
+  size_t ui_capacity_ = 0;
   std::unique_ptr<gl::MeshCache> meshes_;
   std::unique_ptr<gl::TextureCache> textures_;
   gl::ShadowMap shadow_;

@@ -64,6 +64,11 @@ class MeshCache {
 
   const GpuMesh& mesh(int id) const { return meshes_[static_cast<size_t>(id)]; }
   const GpuMesh& sprite() const { return sprite_; }
+  // The buffers the next draws read their instances and particles from.
+  void use_buffers(GLuint instances, GLuint particles) {
+    instance_buffer_ = instances;
+    particle_buffer_ = particles;
+  }
   // Points the instance attributes of the bound vertex array at instance `first`.
   void point_instances(uint32_t first) const;
   void point_particles(uint32_t first) const;
