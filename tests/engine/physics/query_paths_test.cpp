@@ -110,6 +110,16 @@ struct ContactHits final : btCollisionWorld::ContactResultCallback, Asked {
   std::vector<Heard> log, sides;
 };
 
+// What a query hears by Bullet's own walk of the whole tree: the log after `query` ran with the
+// broadphase regions off.
+template <class Log, class Query>
+Log walked(PhysicsService& s, Log log, Query query) {
+  s.broadphase().set_regions(false);
+  query(log);
+  s.broadphase().set_regions(true);
+  return log;
+}
+
 struct Segment {
   const char* label;
   btVector3 from, to;
@@ -141,10 +151,8 @@ TEST(PhysicsQueryPaths, RaysHearWhatBulletsOwnWalkHears) {
   for (bool nearest : {true, false}) {
     for (const Segment& c : kSegments) {
       SCOPED_TRACE(std::string(c.label) + (nearest ? ", nearest" : ", all"));
-      s.broadphase().set_regions(false);
-      RayLog bullet(nearest);
-      s.bullet_world().rayTest(c.from, c.to, bullet);
-      s.broadphase().set_regions(true);
+      const RayLog bullet = walked(
+          s, RayLog(nearest), [&](RayLog& log) { s.bullet_world().rayTest(c.from, c.to, log); });
       for (int again = 0; again < 2; ++again) {  // computed, then remembered
         RayLog ours(nearest);
         s.ray_test(c.from, c.to, ours);
@@ -230,10 +238,8 @@ TEST(PhysicsQueryPaths, RegionsFromTheLeafMapHearWhatBulletsOwnWalkHears) {
       const btVector3 tos[] = {from + btVector3(3, 0, 1), from + btVector3(-1, -2, -4),
                                from - btVector3(0, 500, 0)};
       for (const btVector3& to : tos) {
-        s.broadphase().set_regions(false);
-        RayLog bullet(false);
-        s.bullet_world().rayTest(from, to, bullet);
-        s.broadphase().set_regions(true);
+        const RayLog bullet =
+            walked(s, RayLog(false), [&](RayLog& log) { s.bullet_world().rayTest(from, to, log); });
         RayLog ours(false);
         s.ray_test(from, to, ours);
         EXPECT_EQ(ours.Asked::log, bullet.Asked::log);
@@ -242,10 +248,9 @@ TEST(PhysicsQueryPaths, RegionsFromTheLeafMapHearWhatBulletsOwnWalkHears) {
       btCollisionObject query;
       query.setCollisionShape(&ball);
       query.setWorldTransform(btTransform(btQuaternion::getIdentity(), from));
-      s.broadphase().set_regions(false);
-      ContactHits bullet(&query);
-      s.bullet_world().contactTest(&query, bullet);
-      s.broadphase().set_regions(true);
+      const ContactHits bullet = walked(s, ContactHits(&query), [&](ContactHits& log) {
+        s.bullet_world().contactTest(&query, log);
+      });
       for (int again = 0; again < 2; ++again) {  // a lone contact test walks, the next gathers
         ContactHits ours(&query);
         s.contact_test(query, ours);
@@ -269,10 +274,9 @@ TEST(PhysicsQueryPaths, SweepsHearWhatBulletsOwnWalkHears) {
       SCOPED_TRACE(std::string(c.label) + ", " + shape->getName());
       const btTransform from(btQuaternion::getIdentity(), c.from);
       const btTransform to(btQuaternion::getIdentity(), c.to);
-      s.broadphase().set_regions(false);
-      SweepLog bullet(true);
-      s.bullet_world().convexSweepTest(shape, from, to, bullet, 0);
-      s.broadphase().set_regions(true);
+      const SweepLog bullet = walked(s, SweepLog(true), [&](SweepLog& log) {
+        s.bullet_world().convexSweepTest(shape, from, to, log, 0);
+      });
       for (int again = 0; again < 2; ++again) {
         SweepLog ours(true);
         s.sweep_test(*shape, from, to, ours);
@@ -302,10 +306,9 @@ TEST(PhysicsQueryPaths, ContactTestsHearWhatBulletsOwnWalkHears) {
         btCollisionObject query;
         query.setCollisionShape(const_cast<btCollisionShape*>(shape));
         query.setWorldTransform(btTransform(turn, c));
-        s.broadphase().set_regions(false);
-        ContactHits bullet(&query);
-        s.bullet_world().contactTest(&query, bullet);
-        s.broadphase().set_regions(true);
+        const ContactHits bullet = walked(s, ContactHits(&query), [&](ContactHits& log) {
+          s.bullet_world().contactTest(&query, log);
+        });
         for (int again = 0; again < 2; ++again) {  // a lone contact test walks, the next gathers
           ContactHits ours(&query);
           s.bullet_world().contactTest(&query, ours);
