@@ -75,10 +75,11 @@ void LeafMap::build(const btDbvt (&trees)[2], std::vector<const btDbvtNode*>& st
   rows_ = 1 + cell_of((hi.z() - z_) * inverse_cell_, kMaxColumns);
 
   // Count each cell's leaves, then file them (row by row, so that a search reads runs).
+  auto wide = [](const Span& s) { return (s.x1 - s.x0 + 1) * (s.z1 - s.z0 + 1) > kWideCells; };
   starts_.assign(static_cast<size_t>(columns_ * rows_) + 1, 0);
   for (uint32_t i = 0; i < leaves_.size(); ++i) {
     const Span s = span(leaves_[i].volume.Mins(), leaves_[i].volume.Maxs());
-    if ((s.x1 - s.x0 + 1) * (s.z1 - s.z0 + 1) > kWideCells) {
+    if (wide(s)) {
       wide_.push_back(i);
       continue;
     }
@@ -92,13 +93,9 @@ void LeafMap::build(const btDbvt (&trees)[2], std::vector<const btDbvtNode*>& st
   filed_.resize(starts_.back());
   marks_.assign((leaves_.size() + 63) / 64, 0);
   next_.assign(starts_.begin(), starts_.end() - 1);  // where each cell's next leaf goes
-  size_t next_wide = 0;
   for (uint32_t i = 0; i < leaves_.size(); ++i) {
-    if (next_wide < wide_.size() && wide_[next_wide] == i) {
-      ++next_wide;
-      continue;
-    }
     const Span s = span(leaves_[i].volume.Mins(), leaves_[i].volume.Maxs());
+    if (wide(s)) continue;
     for (int z = s.z0; z <= s.z1; ++z) {
       for (int x = s.x0; x <= s.x1; ++x)
         filed_[next_[static_cast<size_t>(z * columns_ + x)]++] = i;
