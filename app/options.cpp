@@ -16,6 +16,8 @@ usage: freerun [options]
   --dt S               frame time in seconds for headless runs (default 1/60)
   --seed N             seed of the random source (default 1)
   --data-dir DIR       persistent data folder (settings, the graffiti picture)
+  --assets DIR         the game's assets (by default assets/ here, then those installed beside
+                       the program, then those of the source tree it was built from)
   --input FILE         scripted input (JSON events)
   --record FILE        write the input of this session as a scripted input file
   --trace FILE         write the watched values as one JSON line per frame
@@ -72,6 +74,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       if (!value(o.scene_file)) return std::nullopt;
     } else if (a == "--data-dir") {
       if (!value(o.data_dir)) return std::nullopt;
+    } else if (a == "--assets") {
+      if (!value(o.assets)) return std::nullopt;
     } else if (a == "--input") {
       if (!value(o.input_file)) return std::nullopt;
     } else if (a == "--record") {

@@ -18,6 +18,7 @@ struct Options {
   uint64_t seed = 1;
   bool seed_given = false;
   std::string data_dir;
+  std::string assets;  // --assets DIR
   std::string input_file;
   std::string record_file;
   std::string trace_file;
@@ -25,10 +26,10 @@ struct Options {
   std::string screenshot;
   bool mobile = false;
   bool skip_intro = false;
-  double monkey = 0;  // --monkey SECONDS: a soak of random play for that much game time
-  bool profile = false;  // --profile: print the engine's time per frame at the end
+  double monkey = 0;       // --monkey SECONDS: a soak of random play for that much game time
+  bool profile = false;    // --profile: print the engine's time per frame at the end
   int profile_after = 60;  // --profile-after N: the frames the profile leaves out first
-  int pace = -1;         // --pace N: frames a second (0: back to back); -1: the loop's own pace
+  int pace = -1;           // --pace N: frames a second (0: back to back); -1: the loop's own pace
   int width = 1280, height = 720;  // --size WxH: the window's (or the headless screen's) pixels
   bool help = false;
 };

@@ -1,11 +1,11 @@
 #include "engine/runtime/runtime.h"
 
-#include <filesystem>
 #include <stdexcept>
 
 #include "engine/animation/install.h"
 #include "engine/physics/install.h"
 #include "engine/render/install.h"
+#include "engine/runtime/asset_root.h"
 #include "engine/runtime/large_pages.h"
 #include "engine/scene_io/scene_loader.h"
 #include "engine/sound/install.h"
@@ -15,8 +15,7 @@
 namespace fr {
 
 std::string default_asset_root() {
-  if (std::filesystem::exists("assets/project.json")) return "assets";
-  return std::string(FREERUN_SOURCE_DIR) + "/assets";
+  return find_asset_root(asset_places());
 }
 
 void register_engine_types() {
@@ -32,7 +31,7 @@ std::unique_ptr<World> make_world(const RuntimeOptions& options) {
   register_engine_types();
   auto world = std::make_unique<World>();
   World& w = *world;
-  w.asset_root = options.asset_root.empty() ? default_asset_root() : options.asset_root;
+  w.asset_root = find_asset_root(asset_places(options.asset_root));
   w.random().reseed(options.seed);
   w.app().mobile = options.mobile;
   if (options.data_dir == "-") {

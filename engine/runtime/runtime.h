@@ -12,7 +12,7 @@ namespace fr {
 
 struct RuntimeOptions {
   bool headless = true;
-  std::string asset_root;  // empty: the assets/ folder of the source tree
+  std::string asset_root;  // --assets; empty: found as engine/runtime/asset_root.h tells
   std::string data_dir;    // empty: the XDG data folder; "-" keeps settings in memory only
   bool mobile = false;
   uint64_t seed = 1;
@@ -26,6 +26,7 @@ void register_engine_types();
 // A world with the project settings, layers, bindings and all services installed; no scene yet.
 std::unique_ptr<World> make_world(const RuntimeOptions& options);
 
+// The assets folder that a world made without an asset_root uses.
 std::string default_asset_root();
 
 }  // namespace fr

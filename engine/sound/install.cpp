@@ -22,10 +22,11 @@ void register_sound_types() {
   (void)done;
 }
 
-std::string default_sounds_folder() {
+std::string default_sounds_folder(const std::string& asset_root) {
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   std::vector<fs::path> candidates;
+  if (!asset_root.empty()) candidates.push_back(fs::path(asset_root) / "sounds");
   if (!ec) candidates.push_back(exe.parent_path() / "assets" / "sounds");
 #ifdef FREERUN_SOUNDS_DIR
   candidates.push_back(FREERUN_SOUNDS_DIR);
@@ -85,9 +86,10 @@ Audio& install_audio(World& world, const AudioOptions& options) {
   register_sound_types();
   if (AudioService* existing = audio_service(world)) return *existing;
   std::shared_ptr<AlDevice> device = options.open_device ? AlDevice::acquire() : nullptr;
-  auto service = std::make_unique<AudioService>(
-      world, std::move(device),
-      options.sounds_folder.empty() ? default_sounds_folder() : options.sounds_folder);
+  auto service = std::make_unique<AudioService>(world, std::move(device),
+                                                options.sounds_folder.empty()
+                                                    ? default_sounds_folder(world.asset_root)
+                                                    : options.sounds_folder);
   AudioService& audio = *service;
   world.add_service(std::move(service));
   world.set_audio(&audio);

@@ -4,9 +4,10 @@
 // The sounds folder holds the default clips that the build synthesises (make_sounds). It is the
 // first folder of these that exists:
 //   1. AudioOptions::sounds_folder, when given;
-//   2. assets/sounds next to the executable (the build tree puts freerun beside it);
-//   3. the build tree's assets/sounds (FREERUN_SOUNDS_DIR, compiled in);
-//   4. sounds next to the executable.
+//   2. sounds in the world's asset folder (an installed copy keeps them beside its assets);
+//   3. assets/sounds next to the executable (the build tree puts freerun beside it);
+//   4. the build tree's assets/sounds (FREERUN_SOUNDS_DIR, compiled in);
+//   5. sounds next to the executable.
 #pragma once
 
 #include <string>
@@ -29,8 +30,9 @@ void register_sound_types();
 // Adds the sound service and makes it world.audio(); registers the "clip" asset loader.
 Audio& install_audio(World& world, const AudioOptions& options = {});
 
-// The default sounds folder (rules 2 to 4 above); the compiled-in one when none exists.
-std::string default_sounds_folder();
+// The default sounds folder for the given asset folder (rules 2 to 5 above); the compiled-in one
+// when none exists.
+std::string default_sounds_folder(const std::string& asset_root = {});
 
 // Where a clip asset path leads: <sounds folder>/<path>[.wav], else <asset root>/<path>. Empty,
 // with the reason in error, for paths that leave their folder (absolute, or with "..").

@@ -219,11 +219,31 @@ INSTANTIATE_TEST_SUITE_P(
                nullptr,
                "--scene sample --frames 1 --trace /tmp --watch Crate:Blinker.switches",
                {"cannot write /tmp"}},
+        BadRun{"assets_folder_without_assets",
+               nullptr,
+               "--assets /nonexistent-folder --scene sample --frames 1",
+               {"--assets /nonexistent-folder: no project.json there"}},
         BadRun{"template_outside_the_assets",
                R"({"objects": [{"name": "Lamp", "template": "../../etc/passwd"}]})",
                "--frames 1",
                {"bad.json", "Lamp", "leaves the asset folder"}}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// --assets wins over the working folder's assets/ (the runs start in the source tree).
+TEST_F(Cli, AssetsFromTheGivenFolder) {
+  const fs::path mine = dir / "mine";
+  fs::create_directories(mine / "scenes");
+  fs::copy_file(fs::path(FREERUN_SOURCE_DIR) / "assets" / "project.json", mine / "project.json");
+  std::ofstream(mine / "scenes" / "only_here.json")
+      << R"({"objects": [{"name": "Lamp", "components": [{"type": "Blinker", "lit": true}]}]})";
+  const std::string t = (dir / "t.jsonl").string();
+  const std::string args =
+      "--scene only_here --frames 1 --trace " + t + " --watch Lamp:Blinker.lit";
+  Result r = run("--assets " + mine.string() + " " + args);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(trace(t).at(0)["values"]["Lamp:Blinker.lit"], true);
+  EXPECT_NE(run(args).code, 0) << "the source tree has no such scene";
+}
 
 TEST(Options, ParsesTheCommandLine) {
   std::string error;
@@ -251,6 +271,7 @@ TEST(Options, ParsesTheCommandLine) {
   EXPECT_EQ(sized->width, 720);
   EXPECT_EQ(sized->height, 540);
   EXPECT_FALSE(parse_options({"--headless"}, error)->profile);
+  EXPECT_EQ(parse_options({"--assets", "/opt/game"}, error)->assets, "/opt/game");
   const auto later = parse_options({"--profile-after", "3000"}, error);
   ASSERT_TRUE(later) << error;
   EXPECT_TRUE(later->profile);
@@ -269,6 +290,7 @@ TEST(Options, ParsesTheCommandLine) {
                                                         {"--size", "720x540x2"},
                                                         {"--profile-after", "-1"},
                                                         {"--profile-after", "soon"},
+                                                        {"--assets"},
                                                         {"--what"}}) {
     EXPECT_FALSE(parse_options(bad, error)) << bad[0];
   }
