@@ -14,6 +14,7 @@
 #include "engine/sound/default_clips.h"
 #include "engine/sound/install.h"
 #include "engine/sound/wav.h"
+#include "tests/engine/temp_dir.h"
 
 namespace fr {
 namespace {
@@ -184,6 +185,14 @@ TEST(DefaultClips, EachKindOfFootstepAndImpactSoundsDistinct) {
       }
     }
   }
+}
+
+// An installed copy keeps its sounds in its asset folder: they come before the build tree's.
+TEST(DefaultClips, TheAssetFoldersSoundsComeFirst) {
+  testing_support::TempDir assets;
+  EXPECT_EQ(default_sounds_folder(assets.path()), default_sounds_folder()) << "none there yet";
+  std::filesystem::create_directories(assets.file("sounds"));
+  EXPECT_EQ(default_sounds_folder(assets.path()), assets.file("sounds"));
 }
 
 }  // namespace
