@@ -20,6 +20,8 @@ done
 
 dpkg -x "$deb" "$scratch/root"
 play_city "$scratch/root/usr"
+rm "$scratch/root/usr/share/freerun/scenes/city.json"  # what it played was the package's city
+fails_naming "$scratch/root/usr" "$scratch/root/usr/share/freerun/scenes/city.json"
 
 # The archive is the same install tree under one top folder.
 diff <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's#^\./usr/##' | sort) \
