@@ -22,11 +22,6 @@ Vec2 pitched(Vec2 p, float pitch) {
   return {p.x * c - p.y * s, p.x * s + p.y * c};
 }
 
-float smoother(float t) {
-  t = std::clamp(t, 0.0f, 1.0f);
-  return t * t * t * (t * (t * 6 - 15) + 10);
-}
-
 // Where one foot is at a moment of its own cycle (0: its heel strikes): the ankle in the
 // figure's side view (x forward, y up from the ground) and the foot's pitch (toes up), and
 // whether it is on the ground, and how far into that time.
@@ -61,7 +56,7 @@ struct Walker {
   // covers stride * (1 - stance) meanwhile, the foot a whole stride.
   FootAt swing(float s) const {
     const FootAt from = stance(1), to = stance(0);
-    const float e = smoother(s);
+    const float e = smoother_step(s);
     FootAt f = from;
     f.planted = false;
     f.along = s;

@@ -10,6 +10,13 @@
 
 namespace fr::anim {
 
+// From 0 to 1 as t goes from 0 to 1, setting off and arriving with no speed and no jerk: how a
+// foot travels from one spot to the next.
+inline float smoother_step(float t) {
+  t = t < 0 ? 0 : (t > 1 ? 1 : t);
+  return t * t * t * (t * (t * 6 - 15) + 10);
+}
+
 struct GaitShape {
   float stance;      // share of the cycle each foot spends on the ground
   float lift;        // how high the swinging foot rises above its path, metres

@@ -21,13 +21,14 @@ namespace fr::feet {
 
 inline constexpr float kOnGround = 0.03f;  // a sole this close to the floor is on it
 
-// What the stick does: forward input, run held, and a turn of the stick's direction in degrees
-// (0 straight on), from time `at` in seconds.
+// What the stick does: forward input, run held, a turn of the stick's direction in degrees
+// (0 straight on) and a press of Jump, from time `at` in seconds.
 struct StickStep {
   float at = 0;
   float forward = 0;
   bool run = false;
   float turn = 0;
+  bool jump = false;
 };
 
 struct FootFigures {
@@ -49,6 +50,20 @@ inline Vec3 apply(const Mat4& m, Vec3 p) {
   return Vec3(m * Vec4(p, 1));
 }
 
+// Feeds the stick inside the frame's input step, as a device would.
+struct StickFeeder : Service {
+  StickStep now;
+  bool jump = false;  // press Jump in the next frame
+  void sample_input(World& w) override {
+    const float turn = now.turn * kPi / 180.0f;
+    w.input().set_virtual_axis("Horizontal", now.forward * std::sin(turn));
+    w.input().set_virtual_axis("Vertical", now.forward * std::cos(turn));
+    w.input().set_virtual_button("Run", now.run);
+    if (jump) w.input().press_virtual_button("Jump");
+    jump = false;
+  }
+};
+
 class FootRun {
  public:
   // dt: the frame time; the player stands at the origin facing +Z on a floor whose top is y = 0.
@@ -59,6 +74,9 @@ class FootRun {
     o.data_dir = "-";
     world_ = make_world(o);
     world_->app().skip_intro = true;
+    auto feeder = std::make_unique<StickFeeder>();
+    feeder_ = feeder.get();
+    world_->add_service(std::move(feeder));
     load_scene_json(*world_, nlohmann::json::parse(R"({"objects": [
       {"name": "Ground", "layer": "Ground", "position": [0, -0.5, 0], "scale": [400, 1, 400],
        "components": [{"type": "BoxCollider"}]},
@@ -84,17 +102,18 @@ class FootRun {
       float slid = 0;
     } contact[2];
     float total = 0;
+    size_t last_step = 0;
     const int frames = static_cast<int>(std::lround(seconds / dt_));
     for (int i = 0; i < frames; ++i) {
       const float t = static_cast<float>(i) * dt_;
       StickStep now;
-      for (const StickStep& s : script) {
-        if (s.at <= t) now = s;
+      size_t step = 0;
+      for (size_t k = 0; k < script.size(); ++k) {
+        if (script[k].at <= t) now = script[k], step = k + 1;
       }
-      const float turn = now.turn * kPi / 180.0f;
-      world_->input().set_virtual_axis("Horizontal", now.forward * std::sin(turn));
-      world_->input().set_virtual_axis("Vertical", now.forward * std::cos(turn));
-      world_->input().set_virtual_button("Run", now.run);
+      if (step != last_step && now.jump) feeder_->jump = true;
+      last_step = step;
+      feeder_->now = now;
       world_->step(dt_);
       if (t < measure_from) {
         for (size_t k = 0; k < 2; ++k)
@@ -149,6 +168,7 @@ class FootRun {
  private:
   float dt_;
   std::unique_ptr<World> world_;
+  StickFeeder* feeder_ = nullptr;
   GameObject* player_ = nullptr;
   std::vector<Transform*> feet_;
   Mat4 last_[2] = {Mat4(1.0f), Mat4(1.0f)};
