@@ -14,5 +14,6 @@ int main(int argc, char** argv) {
     std::fputs(fr::usage(), stdout);
     return 0;
   }
+  if (options->schema) return fr::print_schema();
   return fr::run(*options);
 }

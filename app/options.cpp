@@ -35,6 +35,7 @@ usage: freerun [options]
                        default a headless run plays back to back, a window at the display's rate)
   --size WxH           size of the window, or of the screen of a headless run, in pixels
                        (default 1280x720; each side 16 to 8192)
+  --schema             print the JSON Schema of scene and template files, then quit
   --help               this text
 )";
 }
@@ -54,6 +55,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     std::string v;
     if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--schema") {
+      o.schema = true;
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--mobile") {

@@ -32,6 +32,7 @@ struct Options {
   int pace = -1;           // --pace N: frames a second (0: back to back); -1: the loop's own pace
   int width = 1280, height = 720;  // --size WxH: the window's (or the headless screen's) pixels
   bool help = false;
+  bool schema = false;  // --schema: print the scene files' JSON Schema
 };
 
 // Parses argv; on a bad command line returns nothing and sets error.

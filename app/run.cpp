@@ -20,6 +20,7 @@
 #include "engine/render/install.h"
 #include "engine/runtime/runtime.h"
 #include "engine/scene_io/scene_loader.h"
+#include "engine/scene_io/scene_schema.h"
 #include "engine/trace/trace_writer.h"
 #include "game/game_types.h"
 #include "platform/files.h"
@@ -278,6 +279,24 @@ int run(const Options& options) {
     }
     return session.finish();
 #endif
+  } catch (const std::exception& e) {
+    return fail_run(1, e.what());
+  }
+}
+
+int print_schema() {
+  try {
+    register_sample_types();
+    register_game_types();
+    RuntimeOptions ro;
+    ro.data_dir = "-";
+    std::unique_ptr<World> world = make_world(ro);
+    const std::string text = scene_schema(*world).dump(2) + "\n";
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+        std::fflush(stdout) != 0) {
+      return fail_run(1, "could not write the schema");
+    }
+    return 0;
   } catch (const std::exception& e) {
     return fail_run(1, e.what());
   }

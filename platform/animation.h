@@ -208,6 +208,40 @@ class Mannequin : public Component {
   std::vector<Ref<BoneAttachment>> waiting_;  // attachments that woke before the bones were built
 };
 
+// Keeps a figure's feet on the spots where they meet the ground: while the animation has a foot
+// down (its sole within plantHeight of the ground), whatever it does to that foot over the ground
+// is taken out and the leg bent to reach, so a blend, a start, a stop or a turn does not skate
+// it. A foot held more than maxStretch from where the animation has it, or left apart from the
+// other once the figure stands still, steps there, lifted clear. It acts on the Mannequin and
+// Animator of its object while the figure stands on the ground (its character mover grounded,
+// when it has one) and no layer above the first covers it.
+class FootPlanting : public Component {
+ public:
+  static void declare(Fields<FootPlanting>& f);
+
+  float plantHeight = 0.03f;  // metres of sole above the ground at which a foot is down
+  float maxStretch = 0.25f;   // metres a held foot may lie from the animation's before it steps
+  float stepTime = 0.2f;      // seconds a step takes
+  float stepHeight = 0.08f;   // metres a step lifts the foot
+  float settleTime = 0.3f;    // seconds of standing still before an outlying foot steps home
+
+  // Run-time state, traced: how far each foot is held from the animation's, metres.
+  float leftHeld = 0, rightHeld = 0;
+
+  struct Foot {
+    Vec3 held{0, 0, 0};         // added to the animation's ankle
+    Vec3 last_ankle{0, 0, 0};   // the animation's ankle and foot in the last frame
+    Quat last_rotation{1, 0, 0, 0};
+    bool seen = false;
+    float step = -1;            // how far into a step (0..1), or -1
+    Vec3 step_from{0, 0, 0};    // where the step set off, world
+  };
+  Foot feet[2];
+  float weight = 0;   // how much the feet are held now (eases in and out)
+  float still = 0;    // seconds the figure has stood still
+  Vec3 last_root{0, 0, 0};
+};
+
 // The animation service as the game sees it: the game registers its hook types here before any
 // controller that names them is loaded.
 class Animation {

@@ -4,6 +4,7 @@
 
 #include "engine/animation/animator_runtime.h"
 #include "engine/animation/controller.h"
+#include "engine/animation/foot_planting.h"
 #include "engine/files/asset_path.h"
 #include "engine/scene_io/load_error.h"
 #include "platform/files.h"
@@ -113,8 +114,12 @@ void AnimationSystem::animation_update(World& world) {
   for (size_t i = 0; i < count; ++i) {
     Animator* a = animators_[i];
     if (!a) continue;
-    if (AnimatorRuntime* rt = a->runtime())
-      update_animator(*a, *rt, dt * a->speed(), serial_, scratch_);
+    AnimatorRuntime* rt = a->runtime();
+    if (!rt) continue;
+    update_animator(*a, *rt, dt * a->speed(), serial_, scratch_);
+    if (FootPlanting* feet = a->get_component<FootPlanting>()) {
+      if (feet->enabled()) plant_feet(*feet, *rt, dt * a->speed());
+    }
   }
   if (compact_) {
     std::erase(animators_, nullptr);

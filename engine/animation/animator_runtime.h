@@ -52,6 +52,7 @@ struct AnimatorRuntime {
   std::vector<Bone> bones;  // one per controller channel
   bool bound = false;
   bool any_bone = false;
+  float overlay = 0;  // how much of the figure the layers above the first covered in the last pose
   bool updating = false;
 
   std::vector<std::string> reported;  // names already reported as unknown

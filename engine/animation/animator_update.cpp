@@ -328,6 +328,7 @@ void update_animator(Animator& animator, AnimatorRuntime& rt, float dt, uint64_t
   if (!rt.bound) bind_bones(animator, rt);
   rt.updating = true;
   RootDelta root;
+  float uncovered = 1;  // by the layers above the first
   for (size_t l = 0; l < rt.layers.size(); ++l) {
     const int layer = static_cast<int>(l);
     LayerState& L = rt.layers[l];
@@ -339,6 +340,7 @@ void update_animator(Animator& animator, AnimatorRuntime& rt, float dt, uint64_t
     // Layers override the ones below by weight, as far as their states cover the figure.
     const float weight = layer_weight(L, l);
     float f = std::min(weight * coverage, 1.0f);
+    if (l > 0 && f > 0) uncovered *= 1 - f;
     if (f > 0) {
       root.move = root.move * (1 - f) + d.move * weight;
       root.turn = root.turn * (1 - f) + d.turn * weight;
@@ -346,6 +348,7 @@ void update_animator(Animator& animator, AnimatorRuntime& rt, float dt, uint64_t
     automatic_transitions(animator, rt, layer);
   }
   rt.updating = false;
+  rt.overlay = 1 - uncovered;
   if (animator.apply_root_motion()) apply_root_motion(animator, root);
   if (rt.any_bone) pose(rt, scratch);
 }

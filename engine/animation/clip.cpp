@@ -1,5 +1,7 @@
 #include "engine/animation/clip.h"
 
+#include "engine/animation/gait.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -54,11 +56,6 @@ void read_keys(const json& list, const std::string& file, const std::string& whe
   }
 }
 
-// Shape of a gait: swings in degrees, bob in metres.
-struct Gait {
-  float swing, knee_base, knee_amp, foot, arm, arm_out, elbow, bob, lean, twist;
-};
-
 constexpr int kCycleKeys = 16;
 
 // Builds a track per bone from a function of the phase angle (radians, one cycle = 2 pi).
@@ -72,42 +69,6 @@ Track sampled(std::string bone, Euler euler_at) {
     t.rotations.push_back(euler(euler_at(u * 2 * kPi)));
   }
   return t;
-}
-
-// Left and right limbs swing half a cycle apart; arms swing against the legs. A bone hanging
-// down swings forward with a negative x angle; an upright bone leans forward with a positive one.
-std::shared_ptr<Clip> gait_cycle(const char* name, Gait g) {
-  auto clip = std::make_shared<Clip>();
-  clip->name = name;
-  auto& tr = clip->tracks;
-  for (int side = 0; side < 2; ++side) {
-    const float shift = side == 0 ? 0.0f : kPi;
-    const float out = side == 0 ? -1.0f : 1.0f;  // away from the body: left -z, right +z
-    const std::string s = side == 0 ? "Left" : "Right";
-    tr.push_back(sampled(s + "UpperLeg",
-                         [=](float a) { return Vec3(-g.swing * std::sin(a + shift), 0, 0); }));
-    tr.push_back(sampled(s + "LowerLeg", [=](float a) {
-      return Vec3(g.knee_base + g.knee_amp * std::max(0.0f, std::cos(a + shift)), 0, 0);
-    }));
-    tr.push_back(
-        sampled(s + "Foot", [=](float a) { return Vec3(-g.foot * std::sin(a + shift), 0, 0); }));
-    tr.push_back(sampled(s + "UpperArm", [=](float a) {
-      return Vec3(g.arm * std::sin(a + shift), 0, out * g.arm_out);
-    }));
-    tr.push_back(sampled(s + "LowerArm", [=](float) { return Vec3(-g.elbow, 0, 0); }));
-  }
-  tr.push_back(sampled("Hips", [=](float a) { return Vec3(0, g.twist * std::sin(a), 0); }));
-  Track& hips = tr.back();
-  for (int k = 0; k <= kCycleKeys; ++k) {
-    float a = static_cast<float>(k) / kCycleKeys * 2 * kPi;
-    hips.position_times.push_back(static_cast<float>(k) / kCycleKeys);
-    hips.positions.push_back(Vec3(0, -g.bob * (0.5f + 0.5f * std::cos(2 * a)), 0));
-  }
-  tr.push_back(sampled("Spine", [=](float) { return Vec3(g.lean * 0.6f, 0, 0); }));
-  tr.push_back(sampled(
-      "Chest", [=](float a) { return Vec3(g.lean * 0.4f, -g.twist * 1.5f * std::sin(a), 0); }));
-  tr.push_back(sampled("Head", [=](float) { return Vec3(-g.lean * 0.8f, 0, 0); }));
-  return clip;
 }
 
 std::shared_ptr<Clip> idle_cycle(float amp) {
@@ -149,9 +110,10 @@ std::shared_ptr<Clip> ladder_cycle(float amp) {
   return clip;
 }
 
-Gait scaled(Gait g, float a) {
-  return Gait{g.swing * a, g.knee_base * a, g.knee_amp * a, g.foot * a, g.arm * a,
-              g.arm_out,   g.elbow * a,     g.bob * a,      g.lean * a, g.twist * a};
+GaitShape scaled(GaitShape g, float a) {
+  g.lift *= a, g.dip *= a, g.heel_pitch *= a, g.toe_pitch *= a;
+  g.arm *= a, g.elbow *= a, g.lean *= a, g.twist *= a;
+  return g;
 }
 
 }  // namespace
@@ -205,15 +167,20 @@ const std::vector<std::string>& cycle_names() {
   return names;
 }
 
-std::shared_ptr<Clip> make_cycle(std::string_view name, float amplitude) {
-  //                   swing knee0 knee foot arm  out elbow bob    lean twist
-  static const Gait walk{25, 5, 40, 10, 20, 6, 15, 0.03f, 3, 5};
-  static const Gait jog{35, 15, 70, 15, 35, 8, 70, 0.05f, 8, 8};
-  static const Gait sprint{50, 20, 100, 20, 60, 10, 90, 0.07f, 15, 10};
+std::shared_ptr<Clip> make_cycle(std::string_view name, float amplitude, float stride) {
+  // Each with the ground it covers over one cycle where the player's controller plays it: the
+  // walk at 1.2 m/s over 1.1 s, the jog at 3 m/s over 0.7 s, the sprint at 6 m/s over 0.5 s.
+  //                        stance lift  dip    heel toe reach  arm out elbow lean twist
+  static const GaitShape walk{0.62f, 0.08f, 0, 15, 25, 0.985f, 20, 6, 15, 3, 5};
+  static const GaitShape jog{0.38f, 0.1f, 0.03f, 8, 30, 0.97f, 35, 8, 70, 8, 8};
+  static const GaitShape sprint{0.32f, 0.14f, 0.04f, 5, 35, 0.97f, 60, 10, 90, 15, 10};
+  auto gait = [&](const char* n, const GaitShape& g, float own_stride) {
+    return gait_cycle(n, scaled(g, amplitude), (stride > 0 ? stride : own_stride) * amplitude);
+  };
   if (name == "idle") return idle_cycle(amplitude);
-  if (name == "walk") return gait_cycle("walk", scaled(walk, amplitude));
-  if (name == "jog") return gait_cycle("jog", scaled(jog, amplitude));
-  if (name == "sprint") return gait_cycle("sprint", scaled(sprint, amplitude));
+  if (name == "walk") return gait("walk", walk, 1.32f);
+  if (name == "jog") return gait("jog", jog, 2.1f);
+  if (name == "sprint") return gait("sprint", sprint, 3.0f);
   if (name == "ladder_climb") return ladder_cycle(amplitude);
   return nullptr;
 }

@@ -33,8 +33,9 @@ struct Clip {
 std::shared_ptr<Clip> parse_clip(const nlohmann::json& doc, const std::string& file);
 
 // The procedural cycles: "idle", "walk", "jog", "sprint", "ladder_climb". amplitude scales every
-// swing. Null for an unknown name.
-std::shared_ptr<Clip> make_cycle(std::string_view name, float amplitude);
+// swing (and a gait's stride); stride is the ground a gait covers over one cycle, metres (0: the
+// gait's own, as the player's controller plays it). Null for an unknown name.
+std::shared_ptr<Clip> make_cycle(std::string_view name, float amplitude, float stride = 0);
 const std::vector<std::string>& cycle_names();
 
 }  // namespace fr::anim

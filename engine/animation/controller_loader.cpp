@@ -272,10 +272,12 @@ class Reader {
       if (!state.clip) at.fail("clip", "cannot load clip \"" + path + "\"");
     } else {
       object_of(v, at, "clip");
-      check_keys(v, {"cycle", "amplitude"}, at, "clip.");
+      check_keys(v, {"cycle", "amplitude", "stride"}, at, "clip.");
       std::string name = string_of(require(v, "cycle", at, "clip."), at, "clip.cycle");
       float amplitude = number_or(v, "amplitude", 1, at, "clip.");
-      state.clip = make_cycle(name, amplitude);
+      float stride = number_or(v, "stride", 0, at, "clip.");
+      if (!(stride >= 0 && stride <= 20)) at.fail("clip.stride", "must be 0 to 20 metres");
+      state.clip = make_cycle(name, amplitude, stride);
       if (!state.clip) {
         std::string known;
         for (const std::string& n : cycle_names())

@@ -9,6 +9,7 @@ void register_animation_types() {
   register_type<Animator>("Animator");
   register_type<Mannequin>("Mannequin");
   register_type<BoneAttachment>("BoneAttachment");
+  register_type<FootPlanting>("FootPlanting");
   register_animator_watch();
 }
 

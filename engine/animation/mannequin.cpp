@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/animation/animation_system.h"
+#include "engine/animation/leg_layout.h"
 #include "platform/render.h"
 
 namespace fr {
@@ -25,7 +26,7 @@ struct BoneLayout {
 constexpr float kL = -1, kR = 1;
 std::vector<BoneLayout> make_layouts() {
   std::vector<BoneLayout> s = {
-      {"Hips", nullptr, {0, 0.96f, 0}, "box", {0, 0.03f, 0}, {0.32f, 0.18f, 0.2f}},
+      {"Hips", nullptr, {0, anim::legs::kHipsHeight, 0}, "box", {0, 0.03f, 0}, {0.32f, 0.18f, 0.2f}},
       {"Spine", "Hips", {0, 0.1f, 0}, "box", {0, 0.1f, 0}, {0.3f, 0.3f, 0.18f}},
       {"Chest", "Spine", {0, 0.2f, 0}, "box", {0, 0.11f, 0}, {0.36f, 0.3f, 0.21f}},
       {"Neck", "Chest", {0, 0.24f, 0}, "capsule", {0, 0.05f, 0}, {0.09f, 0.1f, 0.09f}},
@@ -60,22 +61,22 @@ std::vector<BoneLayout> make_layouts() {
                  {0.06f, 0.16f, 0.09f}});
     s.push_back({n("LeftUpperLeg", "RightUpperLeg"),
                  "Hips",
-                 {side * 0.1f, -0.04f, 0},
+                 {side * anim::legs::kHipSide, -anim::legs::kHipDrop, 0},
                  "capsule",
                  {0, -0.215f, 0},
                  {0.14f, 0.285f, 0.14f}});
     s.push_back({n("LeftLowerLeg", "RightLowerLeg"),
                  n("LeftUpperLeg", "RightUpperLeg"),
-                 {0, -0.43f, 0},
+                 {0, -anim::legs::kThigh, 0},
                  "capsule",
                  {0, -0.21f, 0},
                  {0.11f, 0.265f, 0.11f}});
     s.push_back({n("LeftFoot", "RightFoot"),
                  n("LeftLowerLeg", "RightLowerLeg"),
-                 {0, -0.42f, 0},
+                 {0, -anim::legs::kShin, 0},
                  "box",
-                 {0, -0.03f, 0.06f},
-                 {0.1f, 0.1f, 0.24f}});
+                 {0, 0.05f - anim::legs::kSole, (anim::legs::kToe - anim::legs::kHeel) / 2},
+                 {0.1f, 0.1f, anim::legs::kToe + anim::legs::kHeel}});
   }
   return s;
 }

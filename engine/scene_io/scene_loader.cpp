@@ -162,7 +162,7 @@ struct Loader {
   GameObject& build(const json& node, Transform* parent, const std::string& parent_path,
                     Transform* base) {
     if (!node.is_object()) fail(parent_path.empty() ? "(root)" : parent_path, "expected an object, got " + json_type_name(node));
-    static const char* kKeys[] = {"name", "tag", "layer", "active", "position", "rotation",
+    static const char* kKeys[] = {"$schema", "name", "tag", "layer", "active", "position", "rotation",
                                   "scale", "components", "children", "template", "overrides"};
     std::string name = "GameObject";
     if (auto it = node.find("name"); it != node.end()) {
@@ -280,7 +280,7 @@ void load_scene_json(World& world, const json& scene, const std::string& file) {
     throw LoadError(file + ": expected {\"objects\": [...]}");
   }
   for (const auto& [key, value] : scene.items()) {
-    if (key != "objects" && key != "name") throw LoadError(file + ": unknown key \"" + key + "\"");
+    if (key != "objects" && key != "name" && key != "$schema") throw LoadError(file + ": unknown key \"" + key + "\"");
   }
   Loader loader{world, file, {}, {}, {}, {}, 0};
   world.begin_loading();

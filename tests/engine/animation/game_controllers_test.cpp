@@ -238,6 +238,28 @@ TEST_F(PlayerAnimatorAsset, LocomotionFollowsMoveYAndSprint) {
   EXPECT_EQ(run_and_record(w, a, 0, 1), (std::vector<std::string>{"Idle", "Walk"}));
 }
 
+// The stick let go from a jog eases moveY down through the walk's range on its way to 0: the jog
+// still ends in its stop, and a jog eased down to a walk steps through the stop's start into it.
+TEST_F(PlayerAnimatorAsset, AJogLetGoStopsAndAJogEasedDownWalks) {
+  for (float stick : {0.0f, 0.3f}) {
+    SCOPED_TRACE(stick);
+    Animator& a = w.character(controller());
+    a.set_float("moveY", 1);
+    w.run_for(1.5f);
+    ASSERT_TRUE(a.current_state(0).is_name("Jog"));
+    // As the player's locomotion eases moveY: at most 15 a second.
+    std::vector<std::string> seen{"Jog"};
+    for (int frame = 0; frame < 150; ++frame) {
+      a.set_float("moveY", move_towards(a.get_float("moveY"), stick, 15 * kDt));
+      w.step(1, kDt);
+      const std::string now(a.current_state(0).name);
+      if (seen.back() != now) seen.push_back(now);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"Jog", "Jog_Stop", stick > 0 ? "Walk" : "Idle"}));
+    w->destroy(a.object());
+  }
+}
+
 TEST_F(PlayerAnimatorAsset, AClimbCarriesTheFigureOntoTheWallAfterTheHold) {
   Animator& a = w.character(controller());
   a.set_apply_root_motion(true);
