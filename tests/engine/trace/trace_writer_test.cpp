@@ -1,0 +1,73 @@
+// The trace file: refused when it may not be written, and a write that fails ends the run.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "engine/trace/trace_writer.h"
+#include "tests/engine/file_size_limit.h"
+#include "tests/engine/temp_dir.h"
+#include "tests/support/test_world.h"
+
+namespace fr::test {
+namespace {
+
+using testing_support::TempDir;
+
+std::string error_of(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return {};
+}
+
+TEST(TraceWriter, AFailingWriteIsAnErrorNamingTheFile) {
+  TestWorld w;
+  w->create_object("Crate");
+  TempDir dir;
+  const std::string path = dir.file("t.jsonl");
+  std::string error;
+  {
+    testing_support::FileSizeLimit limit(4096);
+    TraceWriter trace(*w, path, {"Crate:transform.position"});
+    error = error_of([&] {
+      for (int i = 0; i < 1000; ++i) {
+        w.step();
+        trace.write_frame();
+      }
+      trace.close();
+    });
+  }
+  EXPECT_NE(error.find("could not write the trace file " + path), std::string::npos) << error;
+  EXPECT_NE(error.find("File too large"), std::string::npos) << error;
+}
+
+TEST(TraceWriter, ClosingWritesWhatIsBuffered) {
+  TestWorld w;
+  w->create_object("Crate");
+  TempDir dir;
+  const std::string path = dir.file("t.jsonl");
+  TraceWriter trace(*w, path, {"Crate:transform.position"});
+  w.step();
+  trace.write_frame();
+  trace.close();
+  const auto text = read_text_file(path);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(nlohmann::json::parse(*text)["frame"], 1);
+}
+
+TEST(TraceWriter, APipeIsNoTraceFile) {
+  TestWorld w;
+  w->create_object("Crate");
+  TempDir dir;
+  const std::string path = dir.file("pipe");
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  const std::string error = error_of([&] { TraceWriter(*w, path, {"Crate:transform.position"}); });
+  EXPECT_EQ(error, "cannot write the trace file " + path + ": is a pipe");
+}
+
+}  // namespace
+}  // namespace fr::test
