@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "engine/files/asset_path.h"
 #include "engine/input/bindings.h"
@@ -25,20 +26,29 @@ struct Loader {
   World& world;
   std::string file;
   std::vector<FieldReadContext::PendingRef> pending;
-  std::vector<std::pair<Component*, std::string>> created;  // component, object path
-  std::vector<GameObject*> roots;                            // for clean-up on failure
+  std::vector<std::pair<Component*, std::string>> created;  // component, "file: object path"
+  std::vector<GameObject*> roots;                           // for clean-up on failure
   std::vector<std::string> templates;  // the chain of template files being expanded
   int depth = 0;                       // nesting of the object being built
+  std::string scene;                   // the file being loaded, when this loader expands a template
+  std::string instance_name;  // a template's root takes the instance's name, when it has one
+
+  // Errors name the loaded file and the object's path in the scene; in a template instance, the
+  // template file as well: "city.json: Bounds/Edge_North (template templates/edge.json)".
+  const std::string& shown_file() const { return scene.empty() ? file : scene; }
+  std::string shown_path(const std::string& path) const {
+    return scene.empty() ? path : path + " (template " + file + ")";
+  }
 
   [[noreturn]] void fail(const std::string& where, const std::string& problem) const {
-    throw LoadError(file + ": " + where + ": " + problem);
+    throw LoadError(shown_file() + ": " + shown_path(where) + ": " + problem);
   }
 
   FieldReadContext context(const std::string& object_path, Transform* base) {
     FieldReadContext c;
     c.world = &world;
-    c.file = file;
-    c.object_path = object_path;
+    c.file = shown_file();
+    c.object_path = shown_path(object_path);
     c.base = base;
     c.pending = &pending;
     return c;
@@ -60,7 +70,8 @@ struct Loader {
     const TypeInfo& t = c.type();
     std::string label = t.name + "." + name;
     if (name == "enabled") {
-      if (!value.is_boolean()) fail(object_path, label + ": expected a boolean, got " + json_type_name(value));
+      if (!value.is_boolean())
+        fail(object_path, label + ": expected a boolean, got " + json_type_name(value));
       c.set_enabled(value.get<bool>());
       return;
     }
@@ -75,14 +86,16 @@ struct Loader {
     for (size_t i = 0; i < list.size(); ++i) {
       const json& node = list[i];
       std::string where = "components[" + std::to_string(i) + "]";
-      if (!node.is_object()) fail(path, where + ": expected an object, got " + json_type_name(node));
+      if (!node.is_object())
+        fail(path, where + ": expected an object, got " + json_type_name(node));
       auto type_it = node.find("type");
       if (type_it == node.end() || !type_it->is_string()) fail(path, where + ": needs a \"type\"");
       const TypeInfo* type = types().find(type_it->get<std::string>());
-      if (!type) fail(path, where + ": unknown component type \"" + type_it->get<std::string>() + "\"");
+      if (!type)
+        fail(path, where + ": unknown component type \"" + type_it->get<std::string>() + "\"");
       if (!type->create) fail(path, where + ": component type " + type->name + " cannot be placed");
       Component& c = o.add_component(*type);
-      created.emplace_back(&c, path);
+      created.emplace_back(&c, shown_file() + ": " + shown_path(path));
       for (const auto& [key, value] : node.items()) {
         if (key == "type") continue;
         set_field(c, key, value, path, base);
@@ -129,7 +142,8 @@ struct Loader {
   }
 
   void apply_overrides(GameObject& root, const json& overrides, const std::string& path) {
-    if (!overrides.is_object()) fail(path, "overrides: expected an object, got " + json_type_name(overrides));
+    if (!overrides.is_object())
+      fail(path, "overrides: expected an object, got " + json_type_name(overrides));
     for (const auto& [key, value] : overrides.items()) {
       std::string_view k = key;
       std::string_view sub;
@@ -138,9 +152,12 @@ struct Loader {
         k = k.substr(colon + 1);
       }
       Transform* t = root.transform().find(sub);
-      if (!t) fail(path, "overrides: \"" + key + "\": no object \"" + std::string(sub) + "\" in the template");
+      if (!t)
+        fail(path,
+             "overrides: \"" + key + "\": no object \"" + std::string(sub) + "\" in the template");
       size_t dot = k.find('.');
-      if (dot == std::string_view::npos) fail(path, "overrides: \"" + key + "\": expected \"[path:]Type.field\"");
+      if (dot == std::string_view::npos)
+        fail(path, "overrides: \"" + key + "\": expected \"[path:]Type.field\"");
       std::string type_name(k.substr(0, dot));
       std::string field(k.substr(dot + 1));
       std::string target_path = child_path(path, std::string(sub));
@@ -161,21 +178,27 @@ struct Loader {
 
   GameObject& build(const json& node, Transform* parent, const std::string& parent_path,
                     Transform* base) {
-    if (!node.is_object()) fail(parent_path.empty() ? "(root)" : parent_path, "expected an object, got " + json_type_name(node));
-    static const char* kKeys[] = {"name", "tag", "layer", "active", "position", "rotation",
-                                  "scale", "components", "children", "template", "overrides"};
+    if (!node.is_object())
+      fail(parent_path.empty() ? "(root)" : parent_path,
+           "expected an object, got " + json_type_name(node));
+    static const char* kKeys[] = {"name",     "tag",      "layer",    "active",
+                                  "position", "rotation", "scale",    "components",
+                                  "children", "template", "overrides"};
     std::string name = "GameObject";
     if (auto it = node.find("name"); it != node.end()) {
-      if (!it->is_string()) fail(parent_path, "name: expected a string, got " + json_type_name(*it));
+      if (!it->is_string())
+        fail(parent_path, "name: expected a string, got " + json_type_name(*it));
       name = it->get<std::string>();
     }
+    if (!instance_name.empty()) name = std::exchange(instance_name, {});
     std::string path = child_path(parent_path, name);
     if (depth >= kMaxDepth) {
       fail(path, "objects nest deeper than " + std::to_string(kMaxDepth) + " levels");
     }
     for (const auto& [key, value] : node.items()) {
       bool known = false;
-      for (const char* k : kKeys) known = known || key == k;
+      for (const char* k : kKeys)
+        known = known || key == k;
       if (!known) fail(path, "unknown key \"" + key + "\"");
     }
 
@@ -193,17 +216,19 @@ struct Loader {
       chain.push_back(t->path());
       if (cycle) {
         std::string names;
-        for (const std::string& c : chain) names += (names.empty() ? "" : " -> ") + c;
+        for (const std::string& c : chain)
+          names += (names.empty() ? "" : " -> ") + c;
         fail(path, "template: templates include each other: " + names);
       }
-      Loader inner{world, t->path(), {}, {}, {}, std::move(chain), depth};
+      Loader inner{world, t->path(), {}, {}, {}, std::move(chain), depth, shown_file(), {}};
+      // The instance's name, when it has one, is its root's from the start, so that everything
+      // built from the template (and every error in it) has the instance's path.
+      if (node.contains("name")) inner.instance_name = name;
       o = &inner.build(t->data().root, parent, parent_path, nullptr);
-      // The template's own references are relative to its root; the object keeps the scene's
-      // name and path from here on.
+      // The template's own references are relative to its root.
       inner.rebase(*o);
       pending.insert(pending.end(), inner.pending.begin(), inner.pending.end());
       created.insert(created.end(), inner.created.begin(), inner.created.end());
-      o->set_name(name == "GameObject" && !node.contains("name") ? o->name() : name);
       path = child_path(parent_path, o->name());
     } else {
       o = &world.create_object(name, parent);
@@ -211,11 +236,13 @@ struct Loader {
     if (!parent) roots.push_back(o);
     Transform* own_base = base ? base : nullptr;
     apply_header(*o, node, path);
-    if (auto it = node.find("components"); it != node.end()) add_components(*o, *it, path, own_base);
+    if (auto it = node.find("components"); it != node.end())
+      add_components(*o, *it, path, own_base);
     if (auto it = node.find("children"); it != node.end()) {
       if (!it->is_array()) fail(path, "children: expected a list, got " + json_type_name(*it));
       ++depth;
-      for (const json& child : *it) build(child, &o->transform(), path, own_base);
+      for (const json& child : *it)
+        build(child, &o->transform(), path, own_base);
       --depth;
     }
     if (auto it = node.find("overrides"); it != node.end()) apply_overrides(*o, *it, path);
@@ -231,9 +258,9 @@ struct Loader {
 
   void finish() {
     resolve_references(world, pending);
-    for (const auto& [c, path] : created) {
+    for (const auto& [c, where] : created) {
       std::string problem = c->validate();
-      if (!problem.empty()) throw LoadError(file + ": " + path + ": " + c->type().name + ": " + problem);
+      if (!problem.empty()) throw LoadError(where + ": " + c->type().name + ": " + problem);
     }
   }
 
@@ -282,10 +309,11 @@ void load_scene_json(World& world, const json& scene, const std::string& file) {
   for (const auto& [key, value] : scene.items()) {
     if (key != "objects" && key != "name") throw LoadError(file + ": unknown key \"" + key + "\"");
   }
-  Loader loader{world, file, {}, {}, {}, {}, 0};
+  Loader loader{world, file, {}, {}, {}, {}, 0, {}, {}};
   world.begin_loading();
   try {
-    for (const json& node : scene["objects"]) loader.build(node, nullptr, "", nullptr);
+    for (const json& node : scene["objects"])
+      loader.build(node, nullptr, "", nullptr);
     loader.finish();
   } catch (...) {
     loader.discard();
@@ -301,7 +329,7 @@ void load_scene_file(World& world, const std::string& path) {
 
 GameObject& instantiate_template(World& world, const Template& t, Transform* parent,
                                  const Vec3* position, const Quat* rotation) {
-  Loader loader{world, t.path(), {}, {}, {}, {t.path()}, 0};
+  Loader loader{world, t.path(), {}, {}, {}, {t.path()}, 0, {}, {}};
   world.begin_loading();
   GameObject* root = nullptr;
   try {
@@ -325,7 +353,8 @@ void load_project(World& world, const std::string& path) {
   for (const auto& [key, value] : p.items()) {
     if (key == "layers") {
       if (!value.is_object()) throw LoadError(path + ": layers: expected an object");
-      for (auto& n : world.layers().names) n.clear();
+      for (auto& n : world.layers().names)
+        n.clear();
       for (const auto& [index, name] : value.items()) {
         int i = -1;
         try {
@@ -344,7 +373,8 @@ void load_project(World& world, const std::string& path) {
     } else if (key == "tags") {
       if (!value.is_array()) throw LoadError(path + ": tags: expected a list");
       world.tags().clear();
-      for (const json& t : value) world.tags().push_back(t.get<std::string>());
+      for (const json& t : value)
+        world.tags().push_back(t.get<std::string>());
     } else if (key == "input") {
       try {
         load_input_bindings(value, world.input(), path);
