@@ -27,11 +27,11 @@ struct Loader {
   std::string file;
   std::vector<FieldReadContext::PendingRef> pending;
   std::vector<std::pair<Component*, std::string>> created;  // component, "file: object path"
-  std::vector<GameObject*> roots;                           // for clean-up on failure
+  std::vector<GameObject*> roots;                            // for clean-up on failure
   std::vector<std::string> templates;  // the chain of template files being expanded
   int depth = 0;                       // nesting of the object being built
   std::string scene;                   // the file being loaded, when this loader expands a template
-  std::string instance_name;  // a template's root takes the instance's name, when it has one
+  std::string instance_name;           // a template's root takes the instance's name, when it has one
 
   // Errors name the loaded file and the object's path in the scene; in a template instance, the
   // template file as well: "city.json: Bounds/Edge_North (template templates/edge.json)".
@@ -70,8 +70,7 @@ struct Loader {
     const TypeInfo& t = c.type();
     std::string label = t.name + "." + name;
     if (name == "enabled") {
-      if (!value.is_boolean())
-        fail(object_path, label + ": expected a boolean, got " + json_type_name(value));
+      if (!value.is_boolean()) fail(object_path, label + ": expected a boolean, got " + json_type_name(value));
       c.set_enabled(value.get<bool>());
       return;
     }
@@ -86,13 +85,11 @@ struct Loader {
     for (size_t i = 0; i < list.size(); ++i) {
       const json& node = list[i];
       std::string where = "components[" + std::to_string(i) + "]";
-      if (!node.is_object())
-        fail(path, where + ": expected an object, got " + json_type_name(node));
+      if (!node.is_object()) fail(path, where + ": expected an object, got " + json_type_name(node));
       auto type_it = node.find("type");
       if (type_it == node.end() || !type_it->is_string()) fail(path, where + ": needs a \"type\"");
       const TypeInfo* type = types().find(type_it->get<std::string>());
-      if (!type)
-        fail(path, where + ": unknown component type \"" + type_it->get<std::string>() + "\"");
+      if (!type) fail(path, where + ": unknown component type \"" + type_it->get<std::string>() + "\"");
       if (!type->create) fail(path, where + ": component type " + type->name + " cannot be placed");
       Component& c = o.add_component(*type);
       created.emplace_back(&c, shown_file() + ": " + shown_path(path));
@@ -142,8 +139,7 @@ struct Loader {
   }
 
   void apply_overrides(GameObject& root, const json& overrides, const std::string& path) {
-    if (!overrides.is_object())
-      fail(path, "overrides: expected an object, got " + json_type_name(overrides));
+    if (!overrides.is_object()) fail(path, "overrides: expected an object, got " + json_type_name(overrides));
     for (const auto& [key, value] : overrides.items()) {
       std::string_view k = key;
       std::string_view sub;
@@ -152,12 +148,9 @@ struct Loader {
         k = k.substr(colon + 1);
       }
       Transform* t = root.transform().find(sub);
-      if (!t)
-        fail(path,
-             "overrides: \"" + key + "\": no object \"" + std::string(sub) + "\" in the template");
+      if (!t) fail(path, "overrides: \"" + key + "\": no object \"" + std::string(sub) + "\" in the template");
       size_t dot = k.find('.');
-      if (dot == std::string_view::npos)
-        fail(path, "overrides: \"" + key + "\": expected \"[path:]Type.field\"");
+      if (dot == std::string_view::npos) fail(path, "overrides: \"" + key + "\": expected \"[path:]Type.field\"");
       std::string type_name(k.substr(0, dot));
       std::string field(k.substr(dot + 1));
       std::string target_path = child_path(path, std::string(sub));
@@ -178,16 +171,12 @@ struct Loader {
 
   GameObject& build(const json& node, Transform* parent, const std::string& parent_path,
                     Transform* base) {
-    if (!node.is_object())
-      fail(parent_path.empty() ? "(root)" : parent_path,
-           "expected an object, got " + json_type_name(node));
-    static const char* kKeys[] = {"name",     "tag",      "layer",    "active",
-                                  "position", "rotation", "scale",    "components",
-                                  "children", "template", "overrides"};
+    if (!node.is_object()) fail(parent_path.empty() ? "(root)" : parent_path, "expected an object, got " + json_type_name(node));
+    static const char* kKeys[] = {"name", "tag", "layer", "active", "position", "rotation",
+                                  "scale", "components", "children", "template", "overrides"};
     std::string name = "GameObject";
     if (auto it = node.find("name"); it != node.end()) {
-      if (!it->is_string())
-        fail(parent_path, "name: expected a string, got " + json_type_name(*it));
+      if (!it->is_string()) fail(parent_path, "name: expected a string, got " + json_type_name(*it));
       name = it->get<std::string>();
     }
     if (!instance_name.empty()) name = std::exchange(instance_name, {});
@@ -197,8 +186,7 @@ struct Loader {
     }
     for (const auto& [key, value] : node.items()) {
       bool known = false;
-      for (const char* k : kKeys)
-        known = known || key == k;
+      for (const char* k : kKeys) known = known || key == k;
       if (!known) fail(path, "unknown key \"" + key + "\"");
     }
 
@@ -216,8 +204,7 @@ struct Loader {
       chain.push_back(t->path());
       if (cycle) {
         std::string names;
-        for (const std::string& c : chain)
-          names += (names.empty() ? "" : " -> ") + c;
+        for (const std::string& c : chain) names += (names.empty() ? "" : " -> ") + c;
         fail(path, "template: templates include each other: " + names);
       }
       Loader inner{world, t->path(), {}, {}, {}, std::move(chain), depth, shown_file(), {}};
@@ -236,13 +223,11 @@ struct Loader {
     if (!parent) roots.push_back(o);
     Transform* own_base = base ? base : nullptr;
     apply_header(*o, node, path);
-    if (auto it = node.find("components"); it != node.end())
-      add_components(*o, *it, path, own_base);
+    if (auto it = node.find("components"); it != node.end()) add_components(*o, *it, path, own_base);
     if (auto it = node.find("children"); it != node.end()) {
       if (!it->is_array()) fail(path, "children: expected a list, got " + json_type_name(*it));
       ++depth;
-      for (const json& child : *it)
-        build(child, &o->transform(), path, own_base);
+      for (const json& child : *it) build(child, &o->transform(), path, own_base);
       --depth;
     }
     if (auto it = node.find("overrides"); it != node.end()) apply_overrides(*o, *it, path);
@@ -312,8 +297,7 @@ void load_scene_json(World& world, const json& scene, const std::string& file) {
   Loader loader{world, file, {}, {}, {}, {}, 0, {}, {}};
   world.begin_loading();
   try {
-    for (const json& node : scene["objects"])
-      loader.build(node, nullptr, "", nullptr);
+    for (const json& node : scene["objects"]) loader.build(node, nullptr, "", nullptr);
     loader.finish();
   } catch (...) {
     loader.discard();
@@ -353,8 +337,7 @@ void load_project(World& world, const std::string& path) {
   for (const auto& [key, value] : p.items()) {
     if (key == "layers") {
       if (!value.is_object()) throw LoadError(path + ": layers: expected an object");
-      for (auto& n : world.layers().names)
-        n.clear();
+      for (auto& n : world.layers().names) n.clear();
       for (const auto& [index, name] : value.items()) {
         int i = -1;
         try {
@@ -373,8 +356,7 @@ void load_project(World& world, const std::string& path) {
     } else if (key == "tags") {
       if (!value.is_array()) throw LoadError(path + ": tags: expected a list");
       world.tags().clear();
-      for (const json& t : value)
-        world.tags().push_back(t.get<std::string>());
+      for (const json& t : value) world.tags().push_back(t.get<std::string>());
     } else if (key == "input") {
       try {
         load_input_bindings(value, world.input(), path);
