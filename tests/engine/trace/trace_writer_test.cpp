@@ -24,25 +24,35 @@ std::string error_of(const std::function<void()>& f) {
   return {};
 }
 
+// A write that fails ends the run at that frame, not at its end; one that fails only when the
+// last lines are flushed fails the close.
 TEST(TraceWriter, AFailingWriteIsAnErrorNamingTheFile) {
   TestWorld w;
   w->create_object("Crate");
   TempDir dir;
   const std::string path = dir.file("t.jsonl");
-  std::string error;
-  {
-    testing_support::FileSizeLimit limit(4096);
-    TraceWriter trace(*w, path, {"Crate:transform.position"});
-    error = error_of([&] {
-      for (int i = 0; i < 1000; ++i) {
-        w.step();
-        trace.write_frame();
-      }
-      trace.close();
-    });
+  testing_support::FileSizeLimit limit(4096);
+  TraceWriter trace(*w, path, {"Crate:transform.position"});
+  int frames = 0;
+  const std::string error = error_of([&] {
+    for (; frames < 1000; ++frames) {
+      w.step();
+      trace.write_frame();
+    }
+  });
+  EXPECT_LT(frames, 1000) << "the run went on after the failed write";
+  EXPECT_EQ(error, "could not write the trace file " + path + ": File too large");
+  EXPECT_EQ(error_of([&] { trace.close(); }), "") << "the failure is reported once";
+
+  const std::string short_path = dir.file("short.jsonl");
+  testing_support::FileSizeLimit tiny(100);
+  TraceWriter buffered(*w, short_path, {"Crate:transform.position"});
+  for (int i = 0; i < 5; ++i) {
+    w.step();
+    buffered.write_frame();  // held in the stream's buffer
   }
-  EXPECT_NE(error.find("could not write the trace file " + path), std::string::npos) << error;
-  EXPECT_NE(error.find("File too large"), std::string::npos) << error;
+  EXPECT_EQ(error_of([&] { buffered.close(); }),
+            "could not write the trace file " + short_path + ": File too large");
 }
 
 TEST(TraceWriter, ClosingWritesWhatIsBuffered) {
