@@ -1,5 +1,8 @@
 #include "app/options.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "engine/core/number_text.h"
 
 namespace fr {
@@ -96,7 +99,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     } else if (a == "--frames") {
       if (!value(v)) return std::nullopt;
       if (!parse_number(v, o.frames) || o.frames < 0) {
-        error = "--frames needs a whole number >= 0, got \"" + v + "\"";
+        error = "--frames needs a whole number of frames from 0 to " + std::to_string(kMaxFrames) +
+                ", got \"" + v + "\"";
         return std::nullopt;
       }
     } else if (a == "--dt") {
@@ -156,6 +160,17 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
   }
   if (o.monkey > 0 && (!o.headless || !o.input_file.empty() || o.frames >= 0)) {
     error = "--monkey runs headless on its own input: give --headless, and no --input or --frames";
+    return std::nullopt;
+  }
+  // A soak plays its seconds at the frame time: the count of frames must fit the run's counter.
+  const double soak_frames = std::ceil(o.monkey / static_cast<double>(o.dt));
+  if (o.monkey > 0 && soak_frames > kMaxFrames) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "--monkey %g at a frame time of %g s is %.3g frames, more than the %d a run can "
+                  "count; give fewer seconds or a longer --dt",
+                  o.monkey, static_cast<double>(o.dt), soak_frames, kMaxFrames);
+    error = text;
     return std::nullopt;
   }
   if (!o.watches.empty() && o.trace_file.empty()) {

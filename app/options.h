@@ -2,11 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace fr {
+
+// The most frames one run plays (its frame counter is an int).
+constexpr int kMaxFrames = std::numeric_limits<int>::max();
 
 struct Options {
   std::string scene;       // --scene NAME

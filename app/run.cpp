@@ -115,7 +115,7 @@ class Session {
     frames_ = options.frames >= 0 ? options.frames
                                   : (options.headless || !options.screenshot.empty() ? 1 : -1);
     if (options.monkey > 0) {
-      frames_ = static_cast<int>(std::ceil(options.monkey / options.dt));
+      frames_ = static_cast<int>(std::ceil(options.monkey / options.dt));  // checked to fit
       monkey_ = std::make_unique<MonkeyChecks>(w);
     }
     // Headless runs and screenshots use the fixed frame time; a played window the real one.
@@ -156,15 +156,17 @@ class Session {
     return !w.app().quit_requested;
   }
 
-  // Ends the run: stores the settings and the recording, writes the screenshot; the process
-  // exit code.
+  // Ends the run: closes the trace, stores the settings and the recording, writes the
+  // screenshot; the process exit code. Throws when the trace cannot be written to its end.
   int finish() {
     if (failed_) return 1;
     World& w = *world_;
+    if (trace_) trace_->close();
     w.settings().flush();
-    if (recorder_ && !recorder_->save(options_.record_file)) {
-      std::fprintf(stderr, "freerun: could not write the recording %s\n",
-                   options_.record_file.c_str());
+    std::string why;
+    if (recorder_ && !recorder_->save(options_.record_file, &why)) {
+      std::fprintf(stderr, "freerun: could not write the recording %s: %s\n",
+                   options_.record_file.c_str(), why.c_str());
       return 1;
     }
     if (monkey_) {
@@ -258,8 +260,10 @@ void browser_frame(void* arg) {
 
 int run(const Options& options) {
   // Files the run writes are checked before it starts, not lost at its end.
-  for (const std::string* out : {&options.record_file, &options.trace_file}) {
-    if (!out->empty() && !can_write_file(*out)) return fail_run(1, "cannot write " + *out);
+  for (const std::string* out : {&options.record_file, &options.trace_file, &options.screenshot}) {
+    if (out->empty()) continue;
+    if (std::string why = output_problem(*out); !why.empty())
+      return fail_run(1, "cannot write " + *out + ": " + why);
   }
   try {
 #ifdef __EMSCRIPTEN__

@@ -1,8 +1,10 @@
-// Reading files: listing a folder by wildcard and reading a whole file. The game only reads.
+// Reading files: listing a folder by wildcard and reading a whole file. The game only reads; the
+// engine writes its outputs through the last three calls.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,12 +53,22 @@ struct ImageLimits {
 bool decode_image(const uint8_t* data, size_t size, const ImageLimits& limits, DecodedImage& out,
                   std::string* error = nullptr);
 
-// Writes data to path through a temporary file in the same folder, flushed and renamed into
-// place, so the file is never left half-written. Creates missing parent folders.
-bool write_file_atomic(const std::string& path, std::string_view data);
+// What an output (a recording, a trace, a screenshot, the settings) may be written over: a
+// regular file, or nothing yet. A symbolic link to a regular file is written through: the file it
+// points to is replaced and the link stays. Anything else (a folder, a device, a pipe, a socket, a
+// link to one of those or to nothing) is refused. Empty when path may be written, otherwise the
+// reason ("is a device", "the folder ... does not exist", ...).
+std::string output_problem(const std::string& path);
 
-// True when a file can be created or replaced at path (the folder exists and is writable, and
-// path is not a folder). Leaves nothing behind.
-bool can_write_file(const std::string& path);
+// Writes data to path through a temporary file in the same folder, flushed and renamed into
+// place, so the file is never left half-written. Creates missing parent folders. Refuses what
+// output_problem refuses; false with the reason in `why` (when given) when the file could not be
+// written, and the old file is then kept as it was.
+bool write_file_atomic(const std::string& path, std::string_view data, std::string* why = nullptr);
+
+// Opens path for a stream of writes (a trace), truncated, when output_problem allows it; the
+// check is made on the opened file itself, so nothing but a regular file is ever written. Null
+// with the reason in `why` otherwise.
+std::FILE* open_output_stream(const std::string& path, std::string& why);
 
 }  // namespace fr

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -148,6 +149,15 @@ struct TypeInfo {
 };
 
 size_t next_type_id();
+
+// Range checks for Component::validate(): empty when the value (every part of a vector) lies in
+// [min, max], which NaN never does; otherwise "<name> must lie in <min>..<max>, got <value>".
+std::string range_problem(std::string_view name, float value, float min, float max);
+std::string range_problem(std::string_view name, Vec2 value, float min, float max);
+std::string range_problem(std::string_view name, Vec3 value, float min, float max);
+// The first of the problems that is not empty (empty when none is), so that validate() can list
+// its checks in one expression.
+std::string first_problem(std::initializer_list<std::string> problems);
 
 class Component : public Object {
  public:

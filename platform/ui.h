@@ -164,6 +164,7 @@ class NarrowRect : public Component {
 class CanvasGroup : public Component {
  public:
   static void declare(Fields<CanvasGroup>& f);
+  std::string validate() const override;
 
   float alpha = 1;
   bool interactable = true;

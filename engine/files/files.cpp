@@ -1,5 +1,6 @@
 // Folder listing and whole-file reads and writes.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -99,45 +100,136 @@ std::optional<std::string> read_text_file(const std::string& path, size_t max_by
   return read_whole<std::string>(path, max_bytes, why);
 }
 
-bool can_write_file(const std::string& path) {
-  if (path.empty()) return false;
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) return false;
-  std::string temp_path;
-  const int fd = open_temporary(path, temp_path);
-  if (fd < 0) return false;
-  ::close(fd);
-  ::unlink(temp_path.c_str());
-  return true;
+namespace {
+
+// What a file of this kind is called in a refusal.
+std::string kind_of(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
 }
 
-bool write_file_atomic(const std::string& path, std::string_view data) {
-  if (path.empty()) return false;
-  const fs::path target(path);
-  const fs::path folder = target.parent_path();
+std::string errno_text(int error) {
+  return std::error_code(error, std::generic_category()).message();
+}
+
+// The file that an output at path replaces: path itself, or the regular file a symbolic link
+// there leads to. Empty with the reason in why when path may not be written.
+std::string output_target(const std::string& path, std::string& why) {
+  if (path.empty()) {
+    why = "no file name";
+    return {};
+  }
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return path;
+    why = errno_text(errno);
+    return {};
+  }
+  if (S_ISREG(st.st_mode)) return path;
+  if (!S_ISLNK(st.st_mode)) {
+    why = "is " + kind_of(st.st_mode);
+    return {};
+  }
+  if (::stat(path.c_str(), &st) != 0) {
+    why = errno == ENOENT ? "is a symbolic link that leads to nothing" : errno_text(errno);
+    return {};
+  }
+  if (!S_ISREG(st.st_mode)) {
+    why = "is a symbolic link to " + kind_of(st.st_mode);
+    return {};
+  }
+  std::error_code ec;
+  std::string target = fs::canonical(path, ec).string();
+  if (ec) why = ec.message();
+  return target;
+}
+
+}  // namespace
+
+std::string output_problem(const std::string& path) {
+  std::string why;
+  const std::string target = output_target(path, why);
+  if (target.empty()) return why;
+  const fs::path folder = fs::path(target).parent_path();
+  std::error_code ec;
+  if (!folder.empty() && !fs::is_directory(folder, ec))
+    return "the folder " + folder.string() + " does not exist";
+  std::string temp_path;
+  const int fd = open_temporary(target, temp_path);
+  if (fd < 0) return "the folder cannot be written (" + errno_text(errno) + ")";
+  ::close(fd);
+  ::unlink(temp_path.c_str());
+  return {};
+}
+
+bool write_file_atomic(const std::string& path, std::string_view data, std::string* why) {
+  auto refuse = [why](std::string problem) {
+    if (why) *why = std::move(problem);
+    return false;
+  };
+  std::string problem;
+  const std::string target = output_target(path, problem);
+  if (target.empty()) return refuse(problem);
+  const fs::path folder = fs::path(target).parent_path();
   std::error_code ec;
   if (!folder.empty()) fs::create_directories(folder, ec);
 
   std::string temp_path;
-  const int fd = open_temporary(path, temp_path);
-  if (fd < 0) return false;
+  const int fd = open_temporary(target, temp_path);
+  if (fd < 0) return refuse(errno_text(errno));
   FILE* file = ::fdopen(fd, "wb");
   if (!file) {
+    const int error = errno;
     ::close(fd);
     ::unlink(temp_path.c_str());
-    return false;
+    return refuse(errno_text(error));
   }
-  bool ok = std::fwrite(data.data(), 1, data.size(), file) == data.size();
-  ok = std::fflush(file) == 0 && ok;
-  ok = ::fsync(::fileno(file)) == 0 && ok;
-  ok = std::fclose(file) == 0 && ok;
-  if (ok) ok = ::rename(temp_path.c_str(), path.c_str()) == 0;
-  if (!ok) {
+  int error = 0;
+  auto check = [&error](bool ok) {
+    if (!ok && !error) error = errno ? errno : EIO;
+  };
+  errno = 0;
+  check(std::fwrite(data.data(), 1, data.size(), file) == data.size());
+  check(std::fflush(file) == 0);
+  check(::fsync(::fileno(file)) == 0);
+  check(std::fclose(file) == 0);
+  if (!error) check(::rename(temp_path.c_str(), target.c_str()) == 0);
+  if (error) {
     ::unlink(temp_path.c_str());
-    return false;
+    return refuse(errno_text(error));
   }
   sync_folder(folder);
   return true;
+}
+
+std::FILE* open_output_stream(const std::string& path, std::string& why) {
+  if (output_target(path, why).empty()) return nullptr;
+  // Not blocking: a pipe put in place since the check must not hold the run until a reader comes.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    why = errno == ENXIO ? "is a pipe" : errno_text(errno);
+    return nullptr;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = "is " + kind_of(st.st_mode);
+    ::close(fd);
+    return nullptr;
+  }
+  if (::ftruncate(fd, 0) != 0 || ::fcntl(fd, F_SETFL, 0) != 0) {
+    why = errno_text(errno);
+    ::close(fd);
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, "w");
+  if (!file) {
+    why = errno_text(errno);
+    ::close(fd);
+  }
+  return file;
 }
 
 }  // namespace fr

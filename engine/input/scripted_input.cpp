@@ -94,10 +94,13 @@ struct EventParser {
     if (!v.is_boolean()) fail(std::string("\"") + name + "\" must be true or false");
     return v.get<bool>();
   }
-  int integer(const json& e, const char* name) const {
+  // Checked against the range before it becomes an int, so that no number wraps into it.
+  int integer(const json& e, const char* name, int min, int max) const {
     const json& v = field(e, name);
-    if (!v.is_number_integer() || v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX)
-      fail(std::string("\"") + name + "\" must be an integer");
+    if (!integer_problem(v, min, max).empty()) {
+      fail(std::string("\"") + name + "\" must be an integer from " + std::to_string(min) + " to " +
+           std::to_string(max) + ", got " + v.dump());
+    }
     return v.get<int>();
   }
 
@@ -151,7 +154,7 @@ struct EventParser {
         if (!is_key_name(ev.name)) fail("unknown key \"" + ev.name + "\"");
         break;
       case Kind::touch: {
-        ev.index = integer(e, "touch");
+        ev.index = integer(e, "touch", 0, INT32_MAX);
         const std::string phase = string(e, "phase");
         bool found = false;
         for (const auto& p : kPhases) {
@@ -183,8 +186,7 @@ struct EventParser {
         ev.vector = pair(e, kind);
         break;
       case Kind::mouse_button:
-        ev.index = integer(e, "mouse_button");
-        if (ev.index < 0 || ev.index > 2) fail("\"mouse_button\" must be 0, 1 or 2");
+        ev.index = integer(e, "mouse_button", 0, 2);
         ev.down = boolean(e, "down");
         allowed.push_back("down");
         break;
@@ -357,12 +359,25 @@ ScriptedInput ScriptedInput::parse(const json& doc, const Input& bindings,
     if (std::find(std::begin(kFields), std::end(kFields), name) == std::end(kFields))
       throw std::runtime_error(file + ": unknown field \"" + name + "\"");
   }
-  RecordedRun::parse(doc, file);
+  const RecordedRun run = RecordedRun::parse(doc, file);
+  // A recording plays its frames and no more: an event it holds for later is never played.
+  const bool recorded = doc.contains("frames");
+  double recorded_time = 0;
+  for (float dt : run.frame_times)
+    recorded_time += dt;
   ScriptedInput script;
   const json& events = doc["events"];
   for (size_t i = 0; i < events.size(); ++i) {
     const EventParser parser{file, bindings, "events[" + std::to_string(i) + "]"};
     InputEvent e = parser.parse(events[i]);
+    if (recorded && e.frame > run.frame_times.size()) {
+      parser.fail("frame " + std::to_string(e.frame) + " is after the last recorded frame (" +
+                  std::to_string(run.frame_times.size()) + ")");
+    }
+    if (recorded && !e.frame && e.t > recorded_time + kTimeTolerance) {
+      parser.fail("\"t\" " + std::to_string(e.t) + " is after the end of the recorded frames (" +
+                  std::to_string(recorded_time) + " s)");
+    }
     (e.frame ? script.framed_ : script.timed_).push_back(std::move(e));
   }
   std::stable_sort(script.timed_.begin(), script.timed_.end(),
@@ -441,8 +456,8 @@ std::string InputRecorder::to_text() const {
   return text;
 }
 
-bool InputRecorder::save(const std::string& path) const {
-  return write_file_atomic(path, to_text());
+bool InputRecorder::save(const std::string& path, std::string* why) const {
+  return write_file_atomic(path, to_text(), why);
 }
 
 }  // namespace fr

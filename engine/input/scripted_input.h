@@ -126,9 +126,10 @@ class InputRecorder : public Service {
   InputRecorder(const InputRecorder&) = delete;
   InputRecorder& operator=(const InputRecorder&) = delete;
 
-  void after_input(World& w) override;       // closes the frame: its events and its time
-  std::string to_text() const;               // one event per line
-  bool save(const std::string& path) const;  // false when the file could not be written
+  void after_input(World& w) override;  // closes the frame: its events and its time
+  std::string to_text() const;          // one event per line
+  // False, with the reason in why, when the file could not be written.
+  bool save(const std::string& path, std::string* why = nullptr) const;
   const std::vector<InputEvent>& events() const { return events_; }
 
  private:

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "engine/files/asset_path.h"
 #include "engine/input/bindings.h"
@@ -25,20 +26,29 @@ struct Loader {
   World& world;
   std::string file;
   std::vector<FieldReadContext::PendingRef> pending;
-  std::vector<std::pair<Component*, std::string>> created;  // component, object path
+  std::vector<std::pair<Component*, std::string>> created;  // component, "file: object path"
   std::vector<GameObject*> roots;                            // for clean-up on failure
   std::vector<std::string> templates;  // the chain of template files being expanded
   int depth = 0;                       // nesting of the object being built
+  std::string scene;                   // the file being loaded, when this loader expands a template
+  std::string instance_name;           // a template's root takes the instance's name, when it has one
+
+  // Errors name the loaded file and the object's path in the scene; in a template instance, the
+  // template file as well: "city.json: Bounds/Edge_North (template templates/edge.json)".
+  const std::string& shown_file() const { return scene.empty() ? file : scene; }
+  std::string shown_path(const std::string& path) const {
+    return scene.empty() ? path : path + " (template " + file + ")";
+  }
 
   [[noreturn]] void fail(const std::string& where, const std::string& problem) const {
-    throw LoadError(file + ": " + where + ": " + problem);
+    throw LoadError(shown_file() + ": " + shown_path(where) + ": " + problem);
   }
 
   FieldReadContext context(const std::string& object_path, Transform* base) {
     FieldReadContext c;
     c.world = &world;
-    c.file = file;
-    c.object_path = object_path;
+    c.file = shown_file();
+    c.object_path = shown_path(object_path);
     c.base = base;
     c.pending = &pending;
     return c;
@@ -82,7 +92,7 @@ struct Loader {
       if (!type) fail(path, where + ": unknown component type \"" + type_it->get<std::string>() + "\"");
       if (!type->create) fail(path, where + ": component type " + type->name + " cannot be placed");
       Component& c = o.add_component(*type);
-      created.emplace_back(&c, path);
+      created.emplace_back(&c, shown_file() + ": " + shown_path(path));
       for (const auto& [key, value] : node.items()) {
         if (key == "type") continue;
         set_field(c, key, value, path, base);
@@ -169,6 +179,7 @@ struct Loader {
       if (!it->is_string()) fail(parent_path, "name: expected a string, got " + json_type_name(*it));
       name = it->get<std::string>();
     }
+    if (!instance_name.empty()) name = std::exchange(instance_name, {});
     std::string path = child_path(parent_path, name);
     if (depth >= kMaxDepth) {
       fail(path, "objects nest deeper than " + std::to_string(kMaxDepth) + " levels");
@@ -196,14 +207,15 @@ struct Loader {
         for (const std::string& c : chain) names += (names.empty() ? "" : " -> ") + c;
         fail(path, "template: templates include each other: " + names);
       }
-      Loader inner{world, t->path(), {}, {}, {}, std::move(chain), depth};
+      Loader inner{world, t->path(), {}, {}, {}, std::move(chain), depth, shown_file(), {}};
+      // The instance's name, when it has one, is its root's from the start, so that everything
+      // built from the template (and every error in it) has the instance's path.
+      if (node.contains("name")) inner.instance_name = name;
       o = &inner.build(t->data().root, parent, parent_path, nullptr);
-      // The template's own references are relative to its root; the object keeps the scene's
-      // name and path from here on.
+      // The template's own references are relative to its root.
       inner.rebase(*o);
       pending.insert(pending.end(), inner.pending.begin(), inner.pending.end());
       created.insert(created.end(), inner.created.begin(), inner.created.end());
-      o->set_name(name == "GameObject" && !node.contains("name") ? o->name() : name);
       path = child_path(parent_path, o->name());
     } else {
       o = &world.create_object(name, parent);
@@ -231,9 +243,9 @@ struct Loader {
 
   void finish() {
     resolve_references(world, pending);
-    for (const auto& [c, path] : created) {
+    for (const auto& [c, where] : created) {
       std::string problem = c->validate();
-      if (!problem.empty()) throw LoadError(file + ": " + path + ": " + c->type().name + ": " + problem);
+      if (!problem.empty()) throw LoadError(where + ": " + c->type().name + ": " + problem);
     }
   }
 
@@ -282,7 +294,7 @@ void load_scene_json(World& world, const json& scene, const std::string& file) {
   for (const auto& [key, value] : scene.items()) {
     if (key != "objects" && key != "name" && key != "$schema") throw LoadError(file + ": unknown key \"" + key + "\"");
   }
-  Loader loader{world, file, {}, {}, {}, {}, 0};
+  Loader loader{world, file, {}, {}, {}, {}, 0, {}, {}};
   world.begin_loading();
   try {
     for (const json& node : scene["objects"]) loader.build(node, nullptr, "", nullptr);
@@ -301,7 +313,7 @@ void load_scene_file(World& world, const std::string& path) {
 
 GameObject& instantiate_template(World& world, const Template& t, Transform* parent,
                                  const Vec3* position, const Quat* rotation) {
-  Loader loader{world, t.path(), {}, {}, {}, {t.path()}, 0};
+  Loader loader{world, t.path(), {}, {}, {}, {t.path()}, 0, {}, {}};
   world.begin_loading();
   GameObject* root = nullptr;
   try {

@@ -117,14 +117,15 @@ void Settings::flush() {
     return;
   }
   const std::string text = nlohmann::json(values_).dump(2) + "\n";
-  if (write_file_atomic(path_, text)) {
+  std::string why;
+  if (write_file_atomic(path_, text, &why)) {
     dirty_ = false;
     write_failed_ = false;
     return;
   }
   // flush() runs every frame: report a failing write once, not sixty times a second, and keep
   // trying so that the values land once the folder is writable again.
-  if (!write_failed_) log_error("could not write settings file " + path_);
+  if (!write_failed_) log_error("could not write settings file " + path_ + ": " + why);
   write_failed_ = true;
 }
 

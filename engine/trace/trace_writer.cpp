@@ -1,14 +1,17 @@
 #include "engine/trace/trace_writer.h"
 
+#include <cerrno>
 #include <stdexcept>
+#include <system_error>
 
+#include "platform/files.h"
 #include "platform/log.h"
 
 namespace fr {
 
 TraceWriter::TraceWriter(World& world, const std::string& path,
                          const std::vector<std::string>& watches)
-    : world_(world), watches_(watches) {
+    : world_(world), path_(path), watches_(watches) {
   resolve_all();
   bool any = watches_.empty();
   for (const WatchReader& r : readers_)
@@ -20,12 +23,30 @@ TraceWriter::TraceWriter(World& world, const std::string& path,
                   "scene has it");
     }
   }
-  file_ = std::fopen(path.c_str(), "w");
-  if (!file_) throw std::runtime_error("cannot write the trace file " + path);
+  std::string why;
+  file_ = open_output_stream(path, why);
+  if (!file_) throw std::runtime_error("cannot write the trace file " + path + ": " + why);
 }
 
 TraceWriter::~TraceWriter() {
   if (file_) std::fclose(file_);
+}
+
+void TraceWriter::fail(int error) {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  throw std::runtime_error("could not write the trace file " + path_ + ": " +
+                           std::error_code(error ? error : EIO, std::generic_category()).message());
+}
+
+void TraceWriter::close() {
+  if (!file_) return;
+  errno = 0;
+  const bool written = std::fflush(file_) == 0 && !std::ferror(file_);
+  const int error = errno;
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (!written || !closed) fail(written ? errno : error);
 }
 
 void TraceWriter::resolve_all() {
@@ -49,7 +70,10 @@ void TraceWriter::write_frame() {
   line["values"] = std::move(values);
   std::string text = line.dump();
   text += '\n';
-  std::fwrite(text.data(), 1, text.size(), file_);
+  errno = 0;
+  if (!file_ || std::fwrite(text.data(), 1, text.size(), file_) != text.size() ||
+      std::ferror(file_))
+    fail(errno);
 }
 
 }  // namespace fr

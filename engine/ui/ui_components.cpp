@@ -87,6 +87,10 @@ void CanvasGroup::declare(Fields<CanvasGroup>& f) {
       .field("blocksRaycasts", &CanvasGroup::blocks_raycasts);
 }
 
+std::string CanvasGroup::validate() const {
+  return range_problem("alpha", alpha, 0, 1);
+}
+
 void Image::declare(Fields<Image>& f) {
   f.field("color", &Image::color)
       .field("sprite", &Image::sprite)

@@ -11,6 +11,11 @@ void MinimapCamera::declare(fr::Fields<MinimapCamera>& f) {
   f.field("RotationDump", &MinimapCamera::RotationDump);
 }
 
+std::string MinimapCamera::validate() const {
+  return fr::first_problem({fr::range_problem("Height", Height, -1000, 10000),
+                            fr::range_problem("RotationDump", RotationDump, 0, 1000)});
+}
+
 void MinimapCamera::late_update() {
   if (!player || !playerCamera) return;
   fr::Transform& t = transform();

@@ -11,6 +11,7 @@ namespace game {
 class MinimapCamera : public fr::Behaviour {
  public:
   static void declare(fr::Fields<MinimapCamera>& f);
+  std::string validate() const override;
 
   // Late, after this frame's movement and root motion; placed after the camera rig in a scene, it
   // also sees the rig's turn of this frame.

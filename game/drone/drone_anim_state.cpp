@@ -10,4 +10,8 @@ void DroneAnimState::on_state_enter(fr::Animator& animator, const fr::AnimatorSt
   }
 }
 
+std::string DroneAnimState::validate() const {
+  return fr::range_problem("time", time, 0, 3600);
+}
+
 }  // namespace game

@@ -20,6 +20,7 @@ class DroneAnimState : public fr::StateHook {
     ControlOff = 4
   };
 
+  std::string validate() const override;
   static void declare(fr::Fields<DroneAnimState>& f) {
     f.field("state", &DroneAnimState::state);
     f.field("time", &DroneAnimState::time);

@@ -32,6 +32,19 @@ void DroneControl::declare(fr::Fields<DroneControl>& f) {
   f.method("IdleAnim", &DroneControl::IdleAnim);
 }
 
+// Numbers that would fly the drone off to infinity (or never let it rise) are refused at load.
+std::string DroneControl::validate() const {
+  // A negative bobbing period would move the drone aside every frame instead of rocking it.
+  if (!(offset.x >= 0)) return "offset: its x (the bobbing period) must not be negative";
+  return fr::first_problem(
+      {fr::range_problem("speed", speed, 0, 100),
+       fr::range_problem("rotationDump", rotationDump, 0, 1000),
+       fr::range_problem("rotationStrength", rotationStrength, -90, 90),
+       fr::range_problem("maxHeight", maxHeight, -1000, 10000),
+       fr::range_problem("offset", offset, -100, 100),
+       fr::range_problem("groundSmokeDistance", groundSmokeDistance, 0, 1000)});
+}
+
 void DroneControl::start() {
   characterControl.reset(get_component<fr::CharacterController>());
   const fr::Transform& t = transform();

@@ -19,6 +19,7 @@ namespace game {
 class DroneControl : public fr::Behaviour {
  public:
   static void declare(fr::Fields<DroneControl>& f);
+  std::string validate() const override;
 
   void start() override;
   void update() override;

@@ -28,4 +28,10 @@ void CamAnimAction::on_state_enter(fr::Animator& animator, const fr::AnimatorSta
   if (player && player->hud) player->hud->BloodOnScreen(damageTime, damage);
 }
 
+// The blood it hands the HUD is an overlay's alpha, for a time.
+std::string CamAnimAction::validate() const {
+  return fr::first_problem({fr::range_problem("damage", damage, 0, 1),
+                            fr::range_problem("damageTime", damageTime, 0, 3600)});
+}
+
 }  // namespace game

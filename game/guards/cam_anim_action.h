@@ -11,6 +11,7 @@ namespace game {
 
 class CamAnimAction : public fr::StateHook {
  public:
+  std::string validate() const override;
   static void declare(fr::Fields<CamAnimAction>& f) {
     f.field("animName", &CamAnimAction::animName);
     f.field("damage", &CamAnimAction::damage);

@@ -24,6 +24,13 @@ void EnemyFOV::declare(fr::Fields<EnemyFOV>& f) {
   f.state("pec", &EnemyFOV::pec);
 }
 
+std::string EnemyFOV::validate() const {
+  return fr::first_problem({fr::range_problem("radius", radius, 0, 1000),
+                            fr::range_problem("angle", angle, 0, 360),
+                            fr::range_problem("stealthRadius", stealthRadius, 0, 1000),
+                            fr::range_problem("stealthAngle", stealthAngle, 0, 360)});
+}
+
 void EnemyFOV::start() {
   if (!enemy) return;
   if (world().app().is_mobile()) debug = false;

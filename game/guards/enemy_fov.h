@@ -13,6 +13,7 @@ class PlayerEnemyContact;
 class EnemyFOV : public fr::Behaviour {
  public:
   static void declare(fr::Fields<EnemyFOV>& f);
+  std::string validate() const override;
 
   void start() override;
   void update() override;

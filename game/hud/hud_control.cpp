@@ -59,6 +59,12 @@ void HUDControl::declare(fr::Fields<HUDControl>& f) {
   f.state("eActive2", &HUDControl::eActive2);
 }
 
+// The damage overlay's alpha is the value times the time left of the hit: both in range.
+std::string HUDControl::validate() const {
+  return fr::first_problem({fr::range_problem("damageTime", damageTime, 0, 3600),
+                            fr::range_problem("damageValue", damageValue, 0, 1)});
+}
+
 void HUDControl::update() {
   const float dt = world().time().delta_time;
   const fr::Input& input = world().input();

@@ -23,6 +23,7 @@ class PlayerController;
 class HUDControl : public fr::Behaviour {
  public:
   static void declare(fr::Fields<HUDControl>& f);
+  std::string validate() const override;
 
   void update() override;
 

@@ -67,7 +67,11 @@ void PlayerIntro::declare(fr::Fields<PlayerIntro>& f) {
 std::string PlayerIntro::validate() const {
   if (spray_pos.size() < 5)
     return "spray_pos: needs five reference points, has " + std::to_string(spray_pos.size());
-  return {};
+  // The intro's moments, in seconds.
+  return fr::first_problem({fr::range_problem("grafittiStart", grafittiStart, 0, 3600),
+                            fr::range_problem("grafittiParticles", grafittiParticles, 0, 3600),
+                            fr::range_problem("grafittiCamAnim", grafittiCamAnim, 0, 3600),
+                            fr::range_problem("planeTime", planeTime, 0, 3600)});
 }
 
 void PlayerIntro::start() {

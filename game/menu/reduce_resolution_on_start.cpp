@@ -13,6 +13,11 @@ void ReduceResolutionOnStart::declare(fr::Fields<ReduceResolutionOnStart>& f) {
       .field("Resolution", &ReduceResolutionOnStart::Resolution);
 }
 
+std::string ReduceResolutionOnStart::validate() const {
+  if (Resolution < 1 || Resolution > 100) return "Resolution must lie in 1..100 per cent";
+  return {};
+}
+
 void ReduceResolutionOnStart::start() {
   fr::Renderer& renderer = world().renderer();
   const fr::Resolution current = renderer.resolution();

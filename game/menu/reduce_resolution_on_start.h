@@ -10,6 +10,7 @@ namespace game {
 class ReduceResolutionOnStart : public fr::Behaviour {
  public:
   static void declare(fr::Fields<ReduceResolutionOnStart>& f);
+  std::string validate() const override;
 
   void start() override;
 

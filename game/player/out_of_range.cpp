@@ -44,8 +44,8 @@ void OutOfRange::declare(fr::Fields<OutOfRange>& f) {
 
 // An inverted range has no position inside it: refused when the scene loads.
 std::string OutOfRange::validate() const {
-  std::string problem = RangeProblem("xClamp", xClamp);
-  return problem.empty() ? RangeProblem("yClamp", yClamp) : problem;
+  return fr::first_problem({RangeProblem("xClamp", xClamp), RangeProblem("yClamp", yClamp),
+                            fr::range_problem("alpha", alpha, 0, 1)});
 }
 
 void OutOfRange::start() {

@@ -15,7 +15,9 @@ void AudioOnAnimate::declare(fr::Fields<AudioOnAnimate>& f) {
 
 std::string AudioOnAnimate::validate() const {
   if (!(delay >= 0)) return "delay must not be negative";
-  return ClipListProblem("clips", clips);
+  return fr::first_problem({fr::range_problem("delay", delay, 0, 3600),
+                            fr::range_problem("volume", volume, 0, 1),
+                            ClipListProblem("clips", clips)});
 }
 
 void AudioOnAnimate::on_state_enter(fr::Animator& animator, const fr::AnimatorStateInfo&, int) {

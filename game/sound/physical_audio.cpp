@@ -15,7 +15,9 @@ void PhysicalAudio::declare(fr::Fields<PhysicalAudio>& f) {
 }
 
 std::string PhysicalAudio::validate() const {
-  return ClipListProblem("clips", clips);
+  return fr::first_problem({fr::range_problem("minimumVel", minimumVel, 0, 1000),
+                            fr::range_problem("sound", sound, 0, 1),
+                            ClipListProblem("clips", clips)});
 }
 
 void PhysicalAudio::on_collision_enter(const fr::Collision& collision) {

@@ -56,7 +56,11 @@ std::string PlayerSound::validate() const {
            std::to_string(footstepClips.size());
   }
   for (size_t i = 0; i < footstepClips.size(); ++i) {
-    if (!footstepClips[i].clips) return "footstepClips[" + std::to_string(i) + "].clips is not set";
+    const std::string entry = "footstepClips[" + std::to_string(i) + "].";
+    if (!footstepClips[i].clips) return entry + "clips is not set";
+    if (std::string problem = fr::range_problem(entry + "volume", footstepClips[i].volume, 0, 1);
+        !problem.empty())
+      return problem;
   }
   if (std::string problem = ClipListProblem("fenceClip", fenceClip); !problem.empty()) {
     return problem;
@@ -64,7 +68,7 @@ std::string PlayerSound::validate() const {
   if (!(breathOutCooldown.x <= breathOutCooldown.y)) {
     return "breathOutCooldown must not have its x above its y";
   }
-  return {};
+  return fr::range_problem("breathOutCooldown", breathOutCooldown, 0, 3600);
 }
 
 void PlayerSound::start() {

@@ -142,6 +142,16 @@ void Kesto::declare(fr::Fields<Kesto>& f) {
       .method("FadeUI", &Kesto::FadeUI);
 }
 
+// A duration of 0 or less is an instant jump; one of more than an hour, or an alpha outside
+// 0..1, is no tween of a menu.
+std::string Kesto::validate() const {
+  return fr::first_problem({fr::range_problem("move_duration", move_duration, -3600, 3600),
+                            fr::range_problem("scale_duration", scale_duration, -3600, 3600),
+                            fr::range_problem("rotate_duration", rotate_duration, -3600, 3600),
+                            fr::range_problem("fade_duration", fade_duration, -3600, 3600),
+                            fr::range_problem("fade_finalAlpha", fade_finalAlpha, 0, 1)});
+}
+
 void Kesto::awake() {
   isPlaying = false;
   if (fr::UiRect* rect = get_component<fr::UiRect>()) first_position = rect->anchored_position;

@@ -24,6 +24,7 @@ class Kesto : public fr::Behaviour {
   enum class ANIM_TYPE { ONE_TIME = 0, LOOP = 1 };
 
   static void declare(fr::Fields<Kesto>& f);
+  std::string validate() const override;
 
   void awake() override;
   void start() override;

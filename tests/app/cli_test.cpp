@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -34,12 +37,15 @@ class Cli : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  Result run(const std::string& args) {
+  // `shell` runs first in the same shell (e.g. a file size limit); `mode` is --headless, or empty
+  // for a window.
+  Result run(const std::string& args, const std::string& shell = "",
+             const std::string& mode = "--headless") {
     std::string err = (dir / "stderr.txt").string();
     std::string out = (dir / "stdout.txt").string();
-    std::string cmd = "cd " + std::string(FREERUN_SOURCE_DIR) + " && ALSOFT_DRIVERS=null " +
-                      FREERUN_BINARY + " --headless --data-dir " + (dir / "data").string() + " " +
-                      args + " >" + out + " 2>" + err;
+    std::string cmd = "cd " + std::string(FREERUN_SOURCE_DIR) + " && " + shell +
+                      " ALSOFT_DRIVERS=null " + FREERUN_BINARY + " " + mode + " --data-dir " +
+                      (dir / "data").string() + " " + args + " >" + out + " 2>" + err;
     int status = std::system(cmd.c_str());
     return {WEXITSTATUS(status), read(err), read(out)};
   }
@@ -90,6 +96,16 @@ TEST_F(Cli, SettingsWrittenInOneRunAreReadInTheNext) {
   ASSERT_EQ(run("--scene sample --frames 1 --trace " + t + " --watch Crate:Blinker.switches").code,
             0);
   EXPECT_EQ(trace(t).at(0)["values"]["Crate:Blinker.switches"], 1);
+}
+
+// A stored count at the top of an int stays there instead of overflowing.
+TEST_F(Cli, ASwitchCountStoredAtTheLimitStaysThere) {
+  fs::create_directories(dir / "data");
+  std::ofstream(dir / "data" / "settings.json") << "{\"crateSwitches\": 2147483647}";
+  std::string t = (dir / "t.jsonl").string();
+  Result r = run("--scene sample --frames 80 --trace " + t + " --watch Crate:Blinker.switches");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(trace(t).back()["values"]["Crate:Blinker.switches"], 2147483647);
 }
 
 TEST_F(Cli, ProfilePrintsTheMeanOfTheFramesAfterTheWarmUp) {
@@ -176,6 +192,9 @@ class CliErrors : public Cli, public ::testing::WithParamInterface<BadRun> {};
 
 TEST_P(CliErrors, ExitNonZeroAndSayWhy) {
   std::string args = GetParam().args;
+  // "{dir}" is the test's own folder: no output of a test goes anywhere else.
+  for (size_t at; (at = args.find("{dir}")) != std::string::npos;)
+    args.replace(at, 5, dir.string());
   if (GetParam().file_text)
     args = "--scene-file " + write("bad.json", GetParam().file_text) + " " + args;
   Result r = run(args);
@@ -202,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                {"bad.json", "Lamp", "template"}},
         BadRun{"watch_names_nothing",
                nullptr,
-               "--scene sample --frames 1 --trace /dev/null --watch Lamp:Blinker.colour",
+               "--scene sample --frames 1 --trace {dir}/t.jsonl --watch Lamp:Blinker.colour",
                {"Lamp:Blinker.colour"}},
         BadRun{"unknown_scene", nullptr, "--scene nowhere --frames 1", {"nowhere"}},
         BadRun{"bad_option", nullptr, "--frames many", {"--frames"}},
@@ -213,12 +232,12 @@ INSTANTIATE_TEST_SUITE_P(
                {"--scene takes a scene name"}},
         BadRun{"unwritable_record",
                nullptr,
-               "--scene sample --frames 1 --record /nonexistent-folder/rec.json",
-               {"cannot write /nonexistent-folder/rec.json"}},
+               "--scene sample --frames 1 --record {dir}/missing/rec.json",
+               {"/missing/rec.json: the folder ", "/missing does not exist"}},
         BadRun{"trace_into_a_folder",
                nullptr,
-               "--scene sample --frames 1 --trace /tmp --watch Crate:Blinker.switches",
-               {"cannot write /tmp"}},
+               "--scene sample --frames 1 --trace {dir} --watch Crate:Blinker.switches",
+               {"cannot write ", ": is a folder"}},
         BadRun{"assets_folder_without_assets",
                nullptr,
                "--assets /nonexistent-folder --scene sample --frames 1",
@@ -243,6 +262,21 @@ TEST_F(Cli, AssetsFromTheGivenFolder) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(trace(t).at(0)["values"]["Lamp:Blinker.lit"], true);
   EXPECT_NE(run(args).code, 0) << "the source tree has no such scene";
+}
+
+// A soak longer than a run can count is refused with the reason, up to the last frame that fits.
+TEST(Options, ASoakOfMoreFramesThanARunCanCountIsRefused) {
+  std::string error;
+  EXPECT_FALSE(parse_options({"--headless", "--monkey", "10", "--dt", "0.000000001"}, error));
+  EXPECT_EQ(error,
+            "--monkey 10 at a frame time of 1e-09 s is 1e+10 frames, more than the "
+            "2147483647 a run can count; give fewer seconds or a longer --dt");
+  // About 2.0e9 frames fit, 2.5e9 do not.
+  EXPECT_TRUE(parse_options({"--headless", "--monkey", "1000000", "--dt", "0.0005"}, error))
+      << error;
+  EXPECT_FALSE(parse_options({"--headless", "--monkey", "1000000", "--dt", "0.0004"}, error));
+  EXPECT_NE(error.find("frames, more than the 2147483647 a run can count"), std::string::npos)
+      << error;
 }
 
 TEST(Options, ParsesTheCommandLine) {
@@ -291,6 +325,7 @@ TEST(Options, ParsesTheCommandLine) {
                                                         {"--profile-after", "-1"},
                                                         {"--profile-after", "soon"},
                                                         {"--assets"},
+                                                        {"--frames", "2147483648"},
                                                         {"--what"}}) {
     EXPECT_FALSE(parse_options(bad, error)) << bad[0];
   }
@@ -359,6 +394,87 @@ TEST_F(Cli, ARecordingReplayedWithOtherSettingsIsRefused) {
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
   EXPECT_EQ(run("--scene sample --input " + recording + " --seed 9 --dt 0.02").code, 0);
+}
+
+}  // namespace
+}  // namespace fr
+
+namespace fr {
+namespace {
+
+// The shell's file size limit (in 512-byte blocks) makes every write past it fail, as a full disk
+// would; the signal that would end the program is ignored, so the writes fail instead.
+constexpr const char* kTwoKilobytes = "trap '' XFSZ; ulimit -f 4;";
+
+// An output that is a device, a pipe, a folder or a link to one of those is refused before the
+// run, naming the path, and nothing is put in its place. The nodes are made in the test's own
+// folder (the device, a full device that swallows nothing, only as root).
+TEST_F(Cli, AnOutputThatIsNoRegularFileIsRefusedAndLeftAsItWas) {
+  const std::string pipe = (dir / "pipe").string(), folder = (dir / "folder").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  fs::create_directory(folder);
+  fs::create_symlink("pipe", dir / "link_to_pipe");
+  std::vector<std::string> nodes = {pipe, folder, (dir / "link_to_pipe").string()};
+  const std::string device = (dir / "full").string();
+  const bool root = ::mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0;
+  if (root) nodes.push_back(device);
+  for (const std::string& node : nodes) {
+    const auto kind = fs::symlink_status(node).type();
+    for (const std::string& output :
+         {"--record " + node, "--trace " + node + " --watch Crate:Blinker.switches"}) {
+      Result r = run("--scene sample --frames 3 " + output);
+      EXPECT_EQ(r.code, 1) << output;
+      EXPECT_NE(r.err.find("cannot write " + node + ": is a"), std::string::npos) << r.err;
+      EXPECT_EQ(fs::symlink_status(node).type(), kind) << output;
+    }
+    // A screenshot's path is checked before a window opens.
+    Result r = run("--scene sample --frames 3 --screenshot " + node, "", "");
+    EXPECT_NE(r.err.find("cannot write " + node + ": is a"), std::string::npos) << r.err;
+  }
+  if (!root) GTEST_SKIP() << "device nodes are made only as root; the rest held";
+}
+
+TEST_F(Cli, ARecordThroughALinkReplacesTheFileItLeadsTo) {
+  const std::string target = write("target.json", "old");
+  fs::create_symlink("target.json", dir / "link.json");
+  ASSERT_EQ(run("--scene sample --frames 3 --record " + (dir / "link.json").string()).code, 0);
+  EXPECT_TRUE(fs::is_symlink(dir / "link.json"));
+  EXPECT_EQ(nlohmann::json::parse(read(target))["frames"], 3);
+}
+
+// A trace or a recording that cannot be written to its end fails the run, naming the file.
+TEST_F(Cli, AnOutputThatCannotBeWrittenFailsTheRun) {
+  const std::string t = (dir / "t.jsonl").string(), rec = (dir / "rec.json").string();
+  std::string events;  // a mouse move in each of 100 frames: a recording of about 3 kB
+  for (int frame = 1; frame <= 100; ++frame)
+    events += (frame > 1 ? ", " : "") + std::string("{\"frame\": ") + std::to_string(frame) +
+              ", \"mouse\": [1, 0]}";
+  const std::string script = write("look.json", "{\"events\": [" + events + "]}");
+  struct Case {
+    std::string args, says;
+  };
+  const Case cases[] = {
+      {"--trace " + t + " --watch Lamp/Bulb:transform.position",
+       "could not write the trace file " + t},
+      {"--input " + script + " --record " + rec, "could not write the recording " + rec}};
+  for (const Case& c : cases) {
+    Result r = run("--scene sample --frames 200 " + c.args, kTwoKilobytes);
+    EXPECT_EQ(r.code, 1) << c.args;
+    EXPECT_NE(r.err.find(c.says + ": File too large"), std::string::npos) << r.err;
+    EXPECT_EQ(run("--scene sample --frames 200 " + c.args).code, 0) << "without the limit";
+  }
+}
+
+TEST_F(Cli, AScreenshotThatCannotBeWrittenFailsTheRun) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no display (run under xvfb-run)";
+  const std::string shot = (dir / "shot.png").string();
+  Result r = run("--scene sample --frames 2 --screenshot " + shot, kTwoKilobytes, "");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("cannot write the screenshot " + shot + ": File too large"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(shot));
 }
 
 }  // namespace

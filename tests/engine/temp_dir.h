@@ -17,11 +17,13 @@ class TempDir {
   }
   ~TempDir() {
     std::error_code ec;
-    // Restore write access first in case a test made a folder read-only.
+    // Restore write access first in case a test made a folder read-only (never through a link:
+    // a test's link may lead out of the folder).
     for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
          it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ec);
+      std::filesystem::permissions(
+          it->path(), std::filesystem::perms::owner_all,
+          std::filesystem::perm_options::add | std::filesystem::perm_options::nofollow, ec);
     std::filesystem::remove_all(path_, ec);
   }
   TempDir(const TempDir&) = delete;

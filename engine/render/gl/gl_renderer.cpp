@@ -8,6 +8,7 @@
 
 #include "engine/render/gl/gl_shaders.h"
 #include "engine/render/shader_catalog.h"
+#include "platform/files.h"
 #include "platform/log.h"
 
 namespace fr {
@@ -558,8 +559,16 @@ bool GlRenderer::save_screenshot(const std::string& path) {
     std::copy_n(&rgba[static_cast<size_t>(y) * row], row,
                 &flipped[static_cast<size_t>(h - 1 - y) * row]);
   }
-  if (!stbi_write_png(path.c_str(), w, h, 4, flipped.data(), static_cast<int>(row))) {
-    log_error("cannot write the screenshot " + path);
+  // Encoded in memory and written like every output, so that a failed write is heard of.
+  std::string png;
+  const auto append = [](void* out, void* data, int size) {
+    static_cast<std::string*>(out)->append(static_cast<const char*>(data),
+                                           static_cast<size_t>(size));
+  };
+  std::string why = "the picture cannot be encoded";
+  if (!stbi_write_png_to_func(append, &png, w, h, 4, flipped.data(), static_cast<int>(row)) ||
+      !write_file_atomic(path, png, &why)) {
+    log_error("cannot write the screenshot " + path + ": " + why);
     return false;
   }
   return true;

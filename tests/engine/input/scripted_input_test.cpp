@@ -130,7 +130,14 @@ TEST(ScriptedInput, ErrorsNameTheFileAndTheEvent) {
       {R"({"t": 1, "touch": 1, "phase": "began", "pos": [0, -1e39]})", "\"pos\" must be a pair"},
       {R"({"t": 1, "touch": 4294967297, "phase": "began", "pos": [1, 2]})",
        "\"touch\" must be an integer"},
-      {R"({"t": 1, "mouse_button": 3, "down": true})", "must be 0, 1 or 2"},
+      {R"({"t": 1, "touch": 18446744073709551615, "phase": "began", "pos": [1, 2]})",
+       "\"touch\" must be an integer from 0 to 2147483647, got 18446744073709551615"},
+      {R"({"t": 1, "touch": -1, "phase": "began", "pos": [1, 2]})",
+       "\"touch\" must be an integer from 0 to 2147483647, got -1"},
+      {R"({"t": 1, "mouse_button": 3, "down": true})",
+       "\"mouse_button\" must be an integer from 0 to 2"},
+      {R"({"t": 1, "mouse_button": 18446744073709551615, "down": true})",
+       "\"mouse_button\" must be an integer from 0 to 2, got 18446744073709551615"},
       {R"({"t": 1, "mouse_button": 0, "down": 1})", "\"down\" must be true or false"},
       {R"(5)", "an event must be an object"},
   };
@@ -146,6 +153,44 @@ TEST(ScriptedInput, ErrorsNameTheFileAndTheEvent) {
       EXPECT_EQ(what.rfind("intro.json: events[1]: ", 0), 0u) << what;
       EXPECT_NE(what.find(c.message), std::string::npos) << c.events << " gave: " << what;
     }
+  }
+}
+
+// A recording plays as many frames as it recorded: an event after them could never be played,
+// so the file disagrees with itself.
+TEST(ScriptedInput, ARecordingWithEventsAfterItsLastFrameIsAnError) {
+  struct Case {
+    const char* recording;
+    const char* message;  // empty: loads
+  };
+  const Case cases[] = {
+      {R"("frames": 3, "dt": 0.02, "events": [{"frame": 1, "press": "Jump"},
+          {"frame": 500, "press": "Jump"}, {"frame": 900, "press": "Jump"}])",
+       "rec.json: events[1]: frame 500 is after the last recorded frame (3)"},
+      {R"("frames": 0, "dt": 0.02, "events": [{"frame": 1, "press": "Jump"}])",
+       "rec.json: events[0]: frame 1 is after the last recorded frame (0)"},
+      {R"("frames": 3, "dt": 0.02, "events": [{"t": 0.07, "press": "Jump"}])",
+       "rec.json: events[0]: \"t\" 0.070000 is after the end of the recorded frames (0.060000 s)"},
+      {R"("frames": 2, "frame_times": [0.5, 0.25], "events": [{"t": 0.8, "press": "Jump"}])",
+       "is after the end of the recorded frames (0.750000 s)"},
+      {R"("frames": 3, "dt": 0.02, "events": [{"frame": 3, "press": "Jump"},
+          {"t": 0.06, "press": "Jump"}])",
+       ""},
+      {R"("events": [{"frame": 900, "press": "Jump"}])", ""},  // a script, not a recording
+  };
+  const Input in = make_bindings();
+  for (const Case& c : cases) {
+    const json doc = json::parse(std::string("{") + c.recording + "}");
+    std::string error;
+    try {
+      ScriptedInput::parse(doc, in, "rec.json");
+    } catch (const std::runtime_error& e) {
+      error = e.what();
+    }
+    if (*c.message)
+      EXPECT_NE(error.find(c.message), std::string::npos) << c.recording << " gave: " << error;
+    else
+      EXPECT_EQ(error, "") << c.recording;
   }
 }
 

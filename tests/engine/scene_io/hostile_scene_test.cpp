@@ -114,6 +114,52 @@ TEST_F(HostileScene, IsRefusedWithAnErrorNamingFileObjectAndField) {
   }
 }
 
+// An error inside a template instance names the instance's path in the scene (each instance of
+// a template has its own) and the file the faulty text is in.
+TEST_F(HostileScene, AnErrorInATemplateInstanceNamesTheInstanceAndTheTemplate) {
+  write("templates/edge.json",
+        R"({"name": "Edge", "components": [{"type": "SphereCollider", "radius": 1}]})");
+  write("templates/bent_edge.json",
+        R"({"name": "Edge", "children": [{"name": "Post",
+            "components": [{"type": "SphereCollider", "radius": "wide"}]}]})");
+  int made = 0;  // templates are read once: each case has its own file
+  const auto bounds = [&](const std::string& edges) {
+    const std::string file = "templates/bounds" + std::to_string(++made) + ".json";
+    write(file, R"({"name": "Bounds", "children": [)" + edges + "]}");
+    return error_for(R"({"objects": [{"template": ")" + file + R"("}]})");
+  };
+  const std::string south = R"({"template": "templates/edge.json", "name": "Edge_South"})";
+  struct Case {
+    const char* what;
+    std::string edges, error;
+  };
+  const Case cases[] = {
+      {"a value the component refuses, from an override",
+       south + R"(, {"template": "templates/edge.json", "name": "Edge_North",
+           "overrides": {"SphereCollider.radius": -1}})",
+       "hostile.json: Bounds/Edge_North (template templates/edge.json): SphereCollider: radius "
+       "must be positive"},
+      {"a bad value in the template's own text",
+       south + R"(, {"template": "templates/bent_edge.json", "name": "Edge_West"})",
+       "hostile.json: Bounds/Edge_West/Post (template templates/bent_edge.json): "
+       "SphereCollider.radius: expected a number, got a string"},
+      {"a bad override", south + R"(, {"template": "templates/edge.json", "name": "Edge_East",
+           "overrides": {"SphereCollider.radius": true}})",
+       "hostile.json: Bounds/Edge_East (template templates/bounds3.json): SphereCollider.radius: "
+       "expected a number, got a boolean"},
+      {"an instance without a name keeps the template's",
+       south + R"(, {"template": "templates/bent_edge.json"})",
+       "hostile.json: Bounds/Edge/Post (template templates/bent_edge.json): "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string error = bounds(c.edges);
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
+  EXPECT_EQ(bounds(south), "(loaded)");
+  EXPECT_NE(w->find_path("Bounds/Edge_South"), nullptr);
+}
+
 // A number beyond even a double stops the JSON reader itself: still a load error, not a crash.
 TEST_F(HostileScene, ANumberBeyondADoubleIsAnErrorOfTheFile) {
   write("scene.json", R"({"objects": [{"name": "Far", "position": [1e400, 0, 0]}]})");

@@ -160,6 +160,35 @@ TEST(Settings, ReadOnlyFolderKeepsTheOldFile) {
   EXPECT_EQ(Settings(path).get("bloom"), 1);
 }
 
+// The store is an output like the others: a pipe (or anything but a regular file) in its place
+// is never replaced, and the failed write says why; a link to a regular file is written through.
+TEST(Settings, AStoreThatIsNoRegularFileIsLeftInPlace) {
+  TempDir dir;
+  const std::string path = dir.file("settings.json");
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  LogCapture log;
+  Settings s(path);
+  s.set("bloom", 1);
+  s.flush();
+  EXPECT_TRUE(s.dirty());
+  EXPECT_EQ(log.count(LogLevel::error), 1);
+  EXPECT_TRUE(log.contains("could not write settings file " + path + ": is a pipe"));
+  EXPECT_TRUE(std::filesystem::is_fifo(path));
+}
+
+TEST(Settings, AStoreThroughALinkKeepsTheLink) {
+  TempDir dir;
+  const std::string target = dir.file("kept.json"), link = dir.file("settings.json");
+  write_raw(target, "{}");
+  std::filesystem::create_symlink("kept.json", link);
+  {
+    Settings s(link);
+    s.set("bloom", 1);
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(Settings(target).get("bloom"), 1);
+}
+
 TEST(Settings, MemoryOnlyWritesNothing) {
   Settings s;
   s.set("fps", 60);
