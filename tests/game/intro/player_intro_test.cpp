@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "game/hud/hud_control.h"
 #include "game/player/move_object_in_time.h"
 #include "platform/log.h"
 #include "platform/sound.h"
+#include "platform/ui.h"
 #include "tests/game/intro/intro_world.h"
 
 namespace game {
@@ -188,6 +190,21 @@ TEST(PlayerIntro, ATapOrAKeySkipsToTheEndAsTheOpeningWouldLeaveIt) {
     EXPECT_TRUE(s.pc->controlable);
     EXPECT_EQ(holder.transform().parent(), &s.object("CameraRig").transform());
   }
+}
+
+// On a phone (or once a finger has touched the screen) the emote stick is one of the player's
+// controls: the intro hides it with them and shows it again at the hand-over.
+TEST(PlayerIntro, TheEmoteStickHidesWithThePlayersControls) {
+  IntroWorld s([](IntroWorld& w) { w.world().app().mobile = true; });
+  const fr::GameObject& stick = s.object("HUD").get_component<HUDControl>()->emoteStick->object();
+  EXPECT_TRUE(stick.active_in_hierarchy());
+  ASSERT_TRUE(s.step_until([&] { return !s.pc->controlable; }, 1));
+  for (int frame = 0; !s.over() && frame < 1200; ++frame) {
+    ASSERT_FALSE(stick.active_in_hierarchy()) << "shown over the intro at frame " << frame;
+    s.w.step();
+  }
+  ASSERT_TRUE(s.over());
+  EXPECT_TRUE(stick.active_in_hierarchy());
 }
 
 // Where the screen's camera stands and looks, seen from the player.
