@@ -1,6 +1,7 @@
 // Reading files: listing a folder by wildcard and reading a whole file. The game only reads.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -54,6 +55,13 @@ bool decode_image(const uint8_t* data, size_t size, const ImageLimits& limits, D
 // Writes data to path through a temporary file in the same folder, flushed and renamed into
 // place, so the file is never left half-written. Creates missing parent folders.
 bool write_file_atomic(const std::string& path, std::string_view data);
+
+// Removes the temporary files that write_file_atomic leaves next to path when a process dies in
+// the middle of a write ("<path>.tmp-<pid>-<count>"): those of this process, of a process that
+// is gone, and any older than old_age, which no write takes. A living process's fresh one may be
+// mid-write and is left alone. Call it before this process writes path; returns how many went.
+int remove_stale_temporaries(const std::string& path,
+                             std::chrono::seconds old_age = std::chrono::minutes(10));
 
 // True when a file can be created or replaced at path (the folder exists and is writable, and
 // path is not a folder). Leaves nothing behind.
