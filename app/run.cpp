@@ -77,6 +77,7 @@ class Session {
     RuntimeOptions ro;
     ro.headless = options.headless;
     ro.data_dir = options.data_dir;
+    ro.store = recorded_.store;
     ro.mobile = options.mobile;
     ro.seed = options.seed;
     ro.width = options.width;
