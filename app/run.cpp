@@ -85,6 +85,9 @@ class Session {
     world_ = make_world(ro);
     World& w = *world_;
     w.app().skip_intro = options.skip_intro;
+    // Headless runs and screenshots use the fixed frame time; a played window the real one.
+    fixed_dt_ = options.headless || !options.screenshot.empty();
+    w.app().loads_in_background = !fixed_dt_;
 
     if (options.monkey > 0) w.add_service(std::make_unique<MonkeyInput>(options.seed));
     if (!options.input_file.empty()) {
@@ -117,8 +120,6 @@ class Session {
       frames_ = static_cast<int>(std::ceil(options.monkey / options.dt));
       monkey_ = std::make_unique<MonkeyChecks>(w);
     }
-    // Headless runs and screenshots use the fixed frame time; a played window the real one.
-    fixed_dt_ = options.headless || !options.screenshot.empty();
     w.profile_frames = options.profile;
   }
 

@@ -1,6 +1,7 @@
 // Reading files: listing a folder by wildcard and reading a whole file. The game only reads.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -44,13 +45,18 @@ struct ImageLimits {
   // Pictures scaled down to fit are read row by row, so only these bound the work.
   int max_source_side = 16384;
   uint64_t max_source_pixels = 40'000'000;
+  // An interlaced PNG's rows come in passes over the whole picture: one that must be scaled is
+  // decoded whole first, so it may have at most this many pixels (what a 4096 x 4096 one holds).
+  uint64_t max_whole_pixels = uint64_t{4096} * 4096;
 };
 
-// Decodes PNG or JPEG data, told apart by their signatures, not by a file name. An interlaced
-// PNG is decoded whole, so it is never scaled and must fit max_side. Anything that is no
-// picture, is damaged or breaks the limits gives false with the reason in error.
+// Decodes PNG or JPEG data, told apart by their signatures, not by a file name. A JPEG whose
+// scans would cost more than 64 passes over a picture of its size is refused as soon as that
+// shows. Anything that is no picture, is damaged or breaks the limits gives false with the
+// reason in error. When `stop` turns true (from another thread) the decode ends at its next row
+// of pixels, refused.
 bool decode_image(const uint8_t* data, size_t size, const ImageLimits& limits, DecodedImage& out,
-                  std::string* error = nullptr);
+                  std::string* error = nullptr, const std::atomic<bool>* stop = nullptr);
 
 // Writes data to path through a temporary file in the same folder, flushed and renamed into
 // place, so the file is never left half-written. Creates missing parent folders.
