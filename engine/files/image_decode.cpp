@@ -88,8 +88,7 @@ struct Decode {
   const ImageLimits& limits;
   const std::atomic<bool>* stop;
   DecodedImage picture;
-  std::vector<uint8_t> row;
-  std::vector<png_bytep> rows;
+  std::vector<uint8_t> row;  // one row, or a whole interlaced picture that is shrunk after
   std::unique_ptr<Shrinker> shrinker;
   std::string error;
   size_t read = 0;
@@ -359,7 +358,7 @@ bool decode_jpeg(Decode& d) {
 
 bool decode_image(const uint8_t* data, size_t size, const ImageLimits& limits, DecodedImage& out,
                   std::string* error, const std::atomic<bool>* stop) {
-  auto d = std::make_unique<Decode>(Decode{data, size, limits, stop, {}, {}, {}, {}, {}, 0});
+  auto d = std::make_unique<Decode>(Decode{data, size, limits, stop, {}, {}, {}, {}, 0});
   static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   bool ok = false;
   if (!data || size == 0) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -60,6 +61,20 @@ class Cli : public ::testing::Test {
     for (std::string line; std::getline(in, line);)
       lines.push_back(nlohmann::json::parse(line));
     return lines;
+  }
+  // The trace of a run and of its replay: `frames` lines each, the same line for line. Returns
+  // the run's.
+  std::vector<nlohmann::json> same_traces(const std::string& live, const std::string& replay,
+                                          size_t frames) {
+    const auto a = trace(live), b = trace(replay);
+    EXPECT_EQ(a.size(), frames);
+    EXPECT_EQ(b.size(), a.size());
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+      if (b[i] == a[i]) continue;
+      ADD_FAILURE() << "the traces part at frame " << i + 1 << ": " << a[i] << " against " << b[i];
+      break;
+    }
+    return a;
   }
   fs::path dir;
 };
@@ -308,11 +323,8 @@ TEST_F(Cli, AWindowedRecordingReplaysHeadlessToTheSameTrace) {
   // No --seed, --dt or --frames: the recording brings them.
   Result r = run("--scene city --input " + recording + " --trace " + replay + watches);
   ASSERT_EQ(r.code, 0) << r.err;
-  const auto a = trace(live), b = trace(replay);
-  ASSERT_EQ(a.size(), 90u);
-  ASSERT_EQ(b.size(), a.size());
-  for (size_t i = 0; i < a.size(); ++i)
-    ASSERT_EQ(b[i], a[i]) << "frame " << i + 1;
+  const auto a = same_traces(live, replay, 90);
+  ASSERT_FALSE(a.empty());
   EXPECT_NE(a.front()["values"]["Player:transform.position"],
             a.back()["values"]["Player:transform.position"]);
 }
@@ -337,7 +349,7 @@ TEST_F(Cli, ARecordingCarriesTheStoredGameStateAndAReplayLeavesTheSettingsFileAl
                  recording + " --trace " + live + watch);
   ASSERT_EQ(r.code, 0) << r.err;
   const nlohmann::json rec = nlohmann::json::parse(read_text_file(recording).value_or("{}"));
-  EXPECT_EQ(rec["store"], nlohmann::json::parse(R"({"stepInt": 1})"));
+  EXPECT_EQ(rec.value("store", nlohmann::json()), nlohmann::json::parse(R"({"stepInt": 1})"));
   EXPECT_NE(read_text_file(live).value_or("").find("StepUp_3"), std::string::npos)
       << "the route steps up, with the variant a stored 1 gives";
 
@@ -345,11 +357,7 @@ TEST_F(Cli, ARecordingCarriesTheStoredGameStateAndAReplayLeavesTheSettingsFileAl
   r = run("--data-dir " + (dir / "other").string() + " --scene city --input " + recording +
           " --trace " + replay + watch);
   ASSERT_EQ(r.code, 0) << r.err;
-  const auto a = trace(live), b = trace(replay);
-  ASSERT_EQ(a.size(), 200u);
-  ASSERT_EQ(b.size(), a.size());
-  for (size_t i = 0; i < a.size(); ++i)
-    ASSERT_EQ(b[i], a[i]) << "frame " << i + 1;
+  same_traces(live, replay, 200);
   EXPECT_EQ(read_text_file(other), before);
   EXPECT_EQ(list_files((dir / "other").string(), "*"), std::vector<std::string>{other});
 }
