@@ -102,8 +102,9 @@ class TextureLoad {
   std::shared_ptr<Texture> texture() const;
   const std::string& error() const;
 
-  // For tests: while held, workers wait before they begin, so that a test sees frames go by with
-  // a load unfinished; and a wait until every worker started has finished.
+  // For tests: while held, workers wait before they begin (unless their load is waited for), so
+  // that a test sees frames go by with a load unfinished; and a wait until every worker started
+  // has finished.
   static void hold_workers(bool hold);
   static void wait_for_workers();
 

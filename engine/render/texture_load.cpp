@@ -28,6 +28,7 @@ struct TextureLoad::Job {
   std::string path;
   ImageLimits limits;
   std::atomic<bool> stop{false};
+  std::atomic<bool> waited{false};  // someone waits for it: a test's hold does not apply
   std::atomic<bool> done{false};
   std::shared_ptr<Texture> texture;
   std::string error;
@@ -55,7 +56,7 @@ TextureLoad::TextureLoad(std::string path, ImageLimits limits) : job_(std::make_
     worker_ = std::thread([job = job_, &g] {
       {
         std::unique_lock lock(g.mutex);
-        g.changed.wait(lock, [&] { return !g.held || job->stop.load(); });
+        g.changed.wait(lock, [&] { return !g.held || job->stop || job->waited; });
       }
       job->run();
       {
@@ -75,8 +76,6 @@ TextureLoad::TextureLoad(std::string path, ImageLimits limits) : job_(std::make_
 
 TextureLoad::~TextureLoad() {
   job_->stop.store(true);
-  { std::lock_guard lock(gate().mutex); }
-  gate().changed.notify_all();
   wait();
 }
 
@@ -85,7 +84,14 @@ bool TextureLoad::ready() const {
 }
 
 void TextureLoad::wait() {
-  if (worker_.joinable()) worker_.join();
+  if (!worker_.joinable()) return;
+  job_->waited.store(true);
+  {
+    // Taken so that a worker between its check and its sleep cannot miss the news.
+    std::lock_guard lock(gate().mutex);
+  }
+  gate().changed.notify_all();
+  worker_.join();
 }
 
 std::shared_ptr<Texture> TextureLoad::texture() const {

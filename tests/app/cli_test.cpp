@@ -365,6 +365,9 @@ TEST_F(Cli, ARecordingCarriesTheStoredGameStateAndAReplayLeavesTheSettingsFileAl
 // A store in a recording holds whole numbers by key, like the settings file; anything else is
 // refused, naming the file.
 TEST_F(Cli, ARecordingWhoseStoreIsNoStoreIsRefused) {
+  const std::string good =
+      write("good.json", R"({"store": {"stepInt": -3, "bloom": 0}, "events": []})");
+  EXPECT_EQ(run("--scene sample --frames 1 --input " + good).code, 0);
   for (const char* store :
        {"[1]", "{\"stepInt\": 1.5}", "{\"stepInt\": \"1\"}", "{\"stepInt\": 4294967296}"}) {
     const std::string recording =
