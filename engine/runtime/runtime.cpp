@@ -38,7 +38,13 @@ std::unique_ptr<World> make_world(const RuntimeOptions& options) {
     w.app().persistent_data_path.clear();
   } else {
     w.app().persistent_data_path = options.data_dir.empty() ? default_data_dir() : options.data_dir;
-    w.set_settings(std::make_unique<Settings>(w.app().persistent_data_path + "/settings.json"));
+    if (!options.store)
+      w.set_settings(std::make_unique<Settings>(w.app().persistent_data_path + "/settings.json"));
+  }
+  if (options.store) {
+    for (const auto& [key, value] : *options.store)
+      w.settings().set(key, value);
+    w.settings().flush();  // in memory: only marks the values as kept
   }
   w.input().set_screen_size(
       Vec2(static_cast<float>(options.width), static_cast<float>(options.height)));

@@ -287,15 +287,21 @@ fr::Routine PlayerIntro::loadGrafitti() {
   }
   fileName = found.front();
 
-  std::shared_ptr<fr::Texture> picture = fr::Texture::create(8, 8);
+  // Read and decoded off the frame (a large picture takes a while); the built-in picture shows
+  // until it is ready.
+  grafitti->set_main_texture(defaultGrafitti);
   fr::ImageLimits limits;
   limits.max_side = fr::Texture::kMaxImageSize;
   limits.scale_to_fit = true;
-  std::string error;
-  const auto bytes = fr::read_file(fileName, fr::kMaxPictureFileBytes, &error);
-  if (!bytes || !picture->load_image(bytes->data(), bytes->size(), limits, &error)) {
+  fr::TextureLoad load(fileName, limits);
+  if (!world().app().loads_in_background) load.wait();
+  if (!load.ready()) co_await fr::wait_until([&load] { return load.ready(); });
+
+  std::shared_ptr<fr::Texture> picture = load.texture();
+  if (!picture) {
     // The wall never shows garbage: a copy of the built-in picture stands in.
-    fr::log_warning("graffiti picture \"" + fileName + "\" not used: " + error);
+    fr::log_warning("graffiti picture \"" + fileName + "\" not used: " + load.error());
+    picture = fr::Texture::create(8, 8);
     if (defaultGrafitti && defaultGrafitti->width() > 0) {
       picture->set_pixels(defaultGrafitti->width(), defaultGrafitti->height(),
                           defaultGrafitti->pixels());
