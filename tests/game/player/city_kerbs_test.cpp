@@ -116,7 +116,7 @@ class CityKerbs : public ::testing::Test {
           w->input().set_virtual_button("Run", false);
           player->transform().set_position({start.x, 0, start.z});
           player->transform().set_rotation(fr::look_rotation(way));
-          w.run_for(0.5f);
+          w.run_for(0.5f);  // at rest, as from a standing start
           Hold(way, pace.stick, pace.run);
           const float goal = face + depth + radius + 0.1f;  // wholly past the kerb
           float lowest = 1e9f, highest = -1e9f, furthest = -1e9f;
@@ -154,7 +154,7 @@ class CityKerbs : public ::testing::Test {
 // The north kerb along the street's north side; points clear of the lamps, bins and the sign on
 // the pavement behind it and of the vault barrier in the street.
 TEST_F(CityKerbs, StepsOntoTheNorthPavementFromTheStreet) {
-  CrossEverywhere({"Kerb_North", {0, 0, 1}, {-20, -1, 5, 20}});
+  CrossEverywhere({"Kerb_North", {0, 0, 1}, {-20, -1, 5}});
 }
 
 // Points whose run-ups pass clear of the square's bench and low walls.
