@@ -28,7 +28,7 @@ Renderer& install_renderer(World& world, const RendererOptions& options) {
     if (!options.surface) throw std::runtime_error("the GL renderer needs a window to draw into");
     service = std::make_unique<GlRenderer>(options.surface, options);
   } else {
-    service = std::make_unique<NullRenderer>(options.screen);
+    service = std::make_unique<NullRenderer>(world.input());
   }
   RenderService& r = *service;
   world.add_service(std::move(service));
