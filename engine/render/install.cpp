@@ -5,6 +5,7 @@
 
 #include "engine/render/gl/gl_renderer.h"
 #include "engine/render/null_renderer.h"
+#include "engine/render/view_watch.h"
 
 namespace fr {
 
@@ -15,6 +16,7 @@ void register_render_types() {
     register_type<Light>("Light");
     register_type<MeshRenderer>("MeshRenderer");
     register_type<ParticleSystem>("ParticleSystem");
+    register_view_watch();
     return true;
   }();
   (void)once;
