@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "engine/render/font_atlas.h"
 #include "engine/render/ui_geometry.h"
 #include "platform/render.h"

@@ -16,18 +16,18 @@ namespace {
 
 using fr::Vec2;
 
-struct Box {
+struct MenuButtonBox {
   std::string name;
   Vec2 min, max;
 };
 
-std::vector<Box> ButtonBoxes(fr::World& w) {
-  std::vector<Box> boxes;
+std::vector<MenuButtonBox> MenuButtonBoxes(fr::World& w) {
+  std::vector<MenuButtonBox> boxes;
   for (fr::Button* b : w.find_components<fr::Button>()) {
     if (!b->object().active_in_hierarchy()) continue;
     Vec2 c[4];
     b->get_component<fr::UiRect>()->screen_corners(c);
-    Box box{b->object().name(), c[0], c[0]};
+    MenuButtonBox box{b->object().name(), c[0], c[0]};
     for (const Vec2& p : c) {
       box.min = glm::min(box.min, p);
       box.max = glm::max(box.max, p);
@@ -56,10 +56,10 @@ TEST(MenuLayout, EveryButtonLiesOnTheScreenAndNoneOverlapsAnother) {
     // Three seconds: the buttons pop in and Start pulses through more than two cycles.
     for (int frame = 1; frame <= 180 && !failed; ++frame) {
       w.step();
-      const std::vector<Box> boxes = ButtonBoxes(*w);
+      const std::vector<MenuButtonBox> boxes = MenuButtonBoxes(*w);
       seen = std::max(seen, boxes.size());
       for (size_t i = 0; i < boxes.size(); ++i) {
-        const Box& a = boxes[i];
+        const MenuButtonBox& a = boxes[i];
         const bool inside = a.min.x >= -kSlack && a.min.y >= -kSlack &&
                             a.max.x <= s.screen.x + kSlack && a.max.y <= s.screen.y + kSlack;
         if (!inside) {
@@ -68,7 +68,7 @@ TEST(MenuLayout, EveryButtonLiesOnTheScreenAndNoneOverlapsAnother) {
           failed = true;
         }
         for (size_t j = i + 1; j < boxes.size(); ++j) {
-          const Box& b = boxes[j];
+          const MenuButtonBox& b = boxes[j];
           const bool apart = a.max.x <= b.min.x + kSlack || b.max.x <= a.min.x + kSlack ||
                              a.max.y <= b.min.y + kSlack || b.max.y <= a.min.y + kSlack;
           if (!apart) {

@@ -32,7 +32,7 @@ bool TapStartAndReachTheCity(fr::test::TestWorld& w) {
   return w->find("Player") != nullptr;
 }
 
-Resolution Scaled(Vec2 screen, int percent) {
+Resolution WindowShare(Vec2 screen, int percent) {
   return {static_cast<int>(screen.x) * percent / 100, static_cast<int>(screen.y) * percent / 100};
 }
 
@@ -68,14 +68,14 @@ TEST(RenderSize, FollowsTheWindowFromTheMenusStartThroughAResizeAndARotation) {
     ASSERT_TRUE(TapStartAndReachTheCity(w));
     EXPECT_EQ(w->scene_name(), "city");
     fr::Renderer& r = w->renderer();
-    EXPECT_EQ(r.resolution(), Scaled(c.screen, c.percent));
+    EXPECT_EQ(r.resolution(), WindowShare(c.screen, c.percent));
     w->input().set_screen_size(c.resized);
     w.step();
-    EXPECT_EQ(r.resolution(), Scaled(c.resized, c.percent)) << "resized";
+    EXPECT_EQ(r.resolution(), WindowShare(c.resized, c.percent)) << "resized";
     const Vec2 turned(c.resized.y, c.resized.x);
     w->input().set_screen_size(turned);
     w.step();
-    EXPECT_EQ(r.resolution(), Scaled(turned, c.percent)) << "turned";
+    EXPECT_EQ(r.resolution(), WindowShare(turned, c.percent)) << "turned";
   }
 }
 
