@@ -467,11 +467,13 @@ class Renderer {
 
   // The screen: the size of the window (or of the pretend screen of a headless run).
   virtual Resolution screen_size() const = 0;
-  // The resolution the scene is drawn at and then shown scaled to fill the window. It follows the
-  // window's size until set_resolution() fixes it; sizes are clamped to 16..8192. Desktop
-  // windows stay windowed whatever full_screen says.
+  // The resolution the scene is drawn at and then shown scaled to fill the window: the window's
+  // width and height, each times the render scale (truncated), clamped to 16..8192. It follows
+  // every change of the window's size and shape, so the picture is never stretched.
   virtual Resolution resolution() const = 0;
-  virtual void set_resolution(int width, int height, bool full_screen) = 0;
+  // The share of the window's width and height drawn (1: every pixel, 0.5: half of each side).
+  float render_scale() const { return render_scale_; }
+  void set_render_scale(float scale) { render_scale_ = scale; }
 
   virtual const RenderStats& stats() const = 0;
   virtual bool headless() const = 0;
@@ -480,6 +482,7 @@ class Renderer {
 
  protected:
   QualitySettings quality_;
+  float render_scale_ = 1;
 };
 
 // The main camera's Camera: on the first active object tagged "MainCamera", or null.

@@ -38,8 +38,8 @@ class Cli : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  // `shell` runs first in the same shell (e.g. a file size limit); `mode` is --headless, or empty
-  // for a window.
+  // `shell` runs first in the same shell (a file size limit, or variables for the run as
+  // "NAME=value ..."); `mode` is --headless, or empty for a window.
   Result run(const std::string& args, const std::string& shell = "",
              const std::string& mode = "--headless") {
     std::string err = (dir / "stderr.txt").string();
@@ -194,6 +194,41 @@ TEST_F(Cli, WithoutASceneTheMenuOpensAndStartReachesTheCity) {
   ASSERT_GT(shown, faded);
   ASSERT_GT(city, shown);
   EXPECT_TRUE(lines[size_t(city)]["values"][menu].is_null()) << "the menu is gone";
+}
+
+// ABOUT PARKOUR tapped in a headless run: nobody is there to read the page, so no browser starts
+// (a pretend opener on the PATH would leave a mark) and the log says why.
+TEST_F(Cli, ALinkTappedInAHeadlessRunStartsNoBrowser) {
+  fs::create_directories(dir / "bin");
+  const std::string opener =
+      write("bin/xdg-open", "#!/bin/sh\ntouch '" + (dir / "opened").string() + "'\n");
+  fs::permissions(opener, fs::perms::owner_all);
+  // The link sits at (-495, -385) of the 1440 x 1080 layout: (310, 103) on the 1280 x 720 screen.
+  const std::string input = write("link.json", R"({"events": [
+    {"t": 0.5, "touch": 0, "phase": "began", "pos": [310, 103]},
+    {"t": 0.55, "touch": 0, "phase": "ended", "pos": [310, 103]}]})");
+  Result r = run("--frames 60 --input " + input, "PATH=" + (dir / "bin").string() + ":$PATH");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("not opening the link https://en.wikipedia.org/wiki/Parkour"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(dir / "opened"));
+}
+
+// Without a sound card the run says so in one line: the sound libraries' own failed look-ups
+// (eight lines from ALSA, one from OpenAL Soft) stay quiet.
+TEST_F(Cli, WithoutASoundDeviceOneLineSaysSo) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no display (run under xvfb-run)";
+  const std::string err = (dir / "err.txt").string();
+  // A window opens the sound device; ALSA is the one driver tried.
+  const std::string windowed =
+      "cd " + std::string(FREERUN_SOURCE_DIR) + " && ALSOFT_DRIVERS=alsa " + FREERUN_BINARY +
+      " --scene sample --frames 2 --data-dir " + (dir / "data").string() + " >/dev/null 2>" + err;
+  ASSERT_EQ(std::system(windowed.c_str()), 0) << read(err);
+  const std::string said = read(err);
+  EXPECT_EQ(said.find("ALSA lib"), std::string::npos) << said;
+  EXPECT_EQ(said.find("AL lib:"), std::string::npos) << said;
 }
 
 struct BadRun {
