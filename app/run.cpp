@@ -79,6 +79,7 @@ class Session {
     ro.headless = options.headless;
     ro.data_dir = options.data_dir;
     ro.asset_root = options.assets;
+    ro.store = recorded_.store;
     ro.mobile = options.mobile;
     ro.seed = options.seed;
     ro.width = options.width;
@@ -86,6 +87,9 @@ class Session {
     world_ = make_world(ro);
     World& w = *world_;
     w.app().skip_intro = options.skip_intro;
+    // Headless runs and screenshots use the fixed frame time; a played window the real one.
+    fixed_dt_ = options.headless || !options.screenshot.empty();
+    w.app().loads_in_background = !fixed_dt_;
 
     if (options.monkey > 0) w.add_service(std::make_unique<MonkeyInput>(options.seed));
     if (!options.input_file.empty()) {
@@ -118,8 +122,6 @@ class Session {
       frames_ = static_cast<int>(std::ceil(options.monkey / options.dt));  // checked to fit
       monkey_ = std::make_unique<MonkeyChecks>(w);
     }
-    // Headless runs and screenshots use the fixed frame time; a played window the real one.
-    fixed_dt_ = options.headless || !options.screenshot.empty();
     w.profile_frames = options.profile;
   }
 

@@ -1,5 +1,6 @@
 // The settings store's file: any content reads as a store of integers (or an empty store, with
-// the file set aside), and a store read back after a flush holds the same values.
+// the file set aside beside at most nine earlier damaged ones), and a store read back after a
+// flush holds the same values.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "fuzz/fuzz_world.h"
+#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/settings.h"
 
@@ -18,7 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return std::string(::mkdtemp(t.data()));
   }();
   const std::string path = dir + "/settings.json";
-  std::filesystem::remove(path + ".damaged");
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   fr::LogCapture quiet;
@@ -30,5 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   seen["fuzz"] = 1;
   if (fr::Settings(path).values() != seen) std::abort();
+  if (fr::list_files(dir, "settings.json.damaged*").size() > 10) std::abort();
   return 0;
 }

@@ -13,6 +13,10 @@ class App {
   std::string persistent_data_path;  // `--data-dir`, else $XDG_DATA_HOME/freerun
   bool quit_requested = false;
   bool skip_intro = false;  // `--skip-intro`: a scene with an opening sequence starts without it
+  // A played window: pictures load off the frame and show once ready, whenever that is.
+  // Otherwise (headless runs, screenshots, tests: a fixed frame time) a load is waited for where
+  // it starts, so the same run gives the same frames every time.
+  bool loads_in_background = false;
   std::vector<std::string> opened_urls;  // every link handed to the opener, for tests
 
   bool is_mobile() const { return mobile; }

@@ -2,6 +2,8 @@
 // engine writes its outputs through the last three calls.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -45,13 +47,18 @@ struct ImageLimits {
   // Pictures scaled down to fit are read row by row, so only these bound the work.
   int max_source_side = 16384;
   uint64_t max_source_pixels = 40'000'000;
+  // An interlaced PNG's rows come in passes over the whole picture: one that must be scaled is
+  // decoded whole first, so it may have at most this many pixels (what a 4096 x 4096 one holds).
+  uint64_t max_whole_pixels = uint64_t{4096} * 4096;
 };
 
-// Decodes PNG or JPEG data, told apart by their signatures, not by a file name. An interlaced
-// PNG is decoded whole, so it is never scaled and must fit max_side. Anything that is no
-// picture, is damaged or breaks the limits gives false with the reason in error.
+// Decodes PNG or JPEG data, told apart by their signatures, not by a file name. A JPEG whose
+// scans would cost more than 64 passes over a picture of its size is refused as soon as that
+// shows. Anything that is no picture, is damaged or breaks the limits gives false with the
+// reason in error. When `stop` turns true (from another thread) the decode ends at its next row
+// of pixels, refused.
 bool decode_image(const uint8_t* data, size_t size, const ImageLimits& limits, DecodedImage& out,
-                  std::string* error = nullptr);
+                  std::string* error = nullptr, const std::atomic<bool>* stop = nullptr);
 
 // What an output (a recording, a trace, a screenshot, the settings) may be written over: a
 // regular file, or nothing yet. A symbolic link to a regular file is written through: the file it
@@ -70,5 +77,12 @@ bool write_file_atomic(const std::string& path, std::string_view data, std::stri
 // check is made on the opened file itself, so nothing but a regular file is ever written. Null
 // with the reason in `why` otherwise.
 std::FILE* open_output_stream(const std::string& path, std::string& why);
+
+// Removes the temporary files that write_file_atomic leaves next to path when a process dies in
+// the middle of a write ("<path>.tmp-<pid>-<count>"): those of this process, of a process that
+// is gone, and any older than old_age, which no write takes. A living process's fresh one may be
+// mid-write and is left alone. Call it before this process writes path; returns how many went.
+int remove_stale_temporaries(const std::string& path,
+                             std::chrono::seconds old_age = std::chrono::minutes(10));
 
 }  // namespace fr

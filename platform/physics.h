@@ -207,6 +207,7 @@ class CharacterController final : public Collider {
   float min_move_distance_ = 0.001f;
   bool grounded_ = false;
   bool rising_ = false;  // the last move with a vertical part went up
+  Vec3 carried_{0, 0, 0};  // moves too short to make so far, made with the next
   Vec3 velocity_{0, 0, 0};
   CollisionFlags flags_ = CollisionFlags::none;
 };

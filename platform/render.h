@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/fields.h"
@@ -51,9 +52,10 @@ class Texture {
   // the reason in error.
   bool load_image(const uint8_t* data, size_t size, std::string* error = nullptr,
                   int max_size = kMaxImageSize);
-  // The same within the given limits (which may scale a large picture down to fit).
+  // The same within the given limits (which may scale a large picture down to fit); `stop` as
+  // for decode_image.
   bool load_image(const uint8_t* data, size_t size, const ImageLimits& limits,
-                  std::string* error = nullptr);
+                  std::string* error = nullptr, const std::atomic<bool>* stop = nullptr);
   bool load_image(const std::vector<uint8_t>& bytes, std::string* error = nullptr,
                   int max_size = kMaxImageSize) {
     return load_image(bytes.data(), bytes.size(), error, max_size);
@@ -82,6 +84,34 @@ class Texture {
 template <>
 struct AssetKind<Texture> {
   static constexpr std::string_view name = "texture";
+};
+
+// A picture file read and decoded into a new texture on a worker thread, so that a large or
+// hostile picture never stalls a frame; the worker touches nothing but the load's own data.
+// Where no thread can be started (a browser page without threads) the work is done at once.
+class TextureLoad {
+ public:
+  TextureLoad(std::string path, ImageLimits limits);
+  ~TextureLoad();  // stops the decode at its next row and waits for the worker
+  TextureLoad(const TextureLoad&) = delete;
+  TextureLoad& operator=(const TextureLoad&) = delete;
+
+  bool ready() const;  // the texture, or the reason it is not there, can be taken
+  void wait();         // until ready
+  // Once ready: the picture, or null with the reason in error().
+  std::shared_ptr<Texture> texture() const;
+  const std::string& error() const;
+
+  // For tests: while held, workers wait before they begin (unless their load is waited for), so
+  // that a test sees frames go by with a load unfinished; and a wait until every worker started
+  // has finished.
+  static void hold_workers(bool hold);
+  static void wait_for_workers();
+
+ private:
+  struct Job;
+  std::shared_ptr<Job> job_;
+  std::thread worker_;
 };
 
 // --- materials -------------------------------------------------------------------------------
@@ -417,7 +447,7 @@ struct PassDrawCalls {
 struct RenderStats {
   int draw_calls = 0;  // every draw command, with shadows, effects and UI
   PassDrawCalls passes;
-  int instances = 0;   // mesh instances drawn in the cameras' views
+  int instances = 0;  // mesh instances drawn in the cameras' views
   int cameras = 0;
   double plan_ms = 0;  // working out the frame: culling, batching, instance data
   // The drawing thread's CPU time for the whole of drawing (the plan, then handing it to the
@@ -437,11 +467,13 @@ class Renderer {
 
   // The screen: the size of the window (or of the pretend screen of a headless run).
   virtual Resolution screen_size() const = 0;
-  // The resolution the scene is drawn at and then shown scaled to fill the window. It follows the
-  // window's size until set_resolution() fixes it; sizes are clamped to 16..8192. Desktop
-  // windows stay windowed whatever full_screen says.
+  // The resolution the scene is drawn at and then shown scaled to fill the window: the window's
+  // width and height, each times the render scale (truncated), clamped to 16..8192. It follows
+  // every change of the window's size and shape, so the picture is never stretched.
   virtual Resolution resolution() const = 0;
-  virtual void set_resolution(int width, int height, bool full_screen) = 0;
+  // The share of the window's width and height drawn (1: every pixel, 0.5: half of each side).
+  float render_scale() const { return render_scale_; }
+  void set_render_scale(float scale) { render_scale_ = scale; }
 
   virtual const RenderStats& stats() const = 0;
   virtual bool headless() const = 0;
@@ -450,6 +482,7 @@ class Renderer {
 
  protected:
   QualitySettings quality_;
+  float render_scale_ = 1;
 };
 
 // The main camera's Camera: on the first active object tagged "MainCamera", or null.

@@ -1,6 +1,8 @@
 // The settings store: integers by key that persist between runs in one file of the persistent
 // data folder (a JSON object of integers). A missing key reads 0. A damaged file is moved aside
-// to "<path>.damaged" with one warning, and the store starts empty.
+// with one warning, and the store starts empty: to "<path>.damaged", or when that is taken to
+// "<path>.damaged.2", ".3" and on, the ten latest kept. Loading also removes the temporary files
+// of writes that a killed process left behind.
 #pragma once
 
 #include <map>

@@ -116,6 +116,11 @@ class Canvas : public Component {
   // (1920 x 1080 matched by height is then 1080 x 1920 matched by width), so that elements keep
   // their size against the screen's shorter side when a phone is held upright.
   bool turn_for_portrait = false;
+  // The whole reference resolution stays on the screen: the canvas is matched by width or by
+  // height, whichever gives the smaller scale, and has more room than the reference the other
+  // way (a menu laid out for 16:9 fits a 4:3 screen instead of being cut at its sides).
+  // match_width_or_height is then not used.
+  bool expand = false;
   int sort_order = 0;  // canvases with higher orders draw on top and are hit first
 
   void on_enable() override;

@@ -1,11 +1,14 @@
 // Folder listing and whole-file reads and writes.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -81,6 +84,26 @@ int open_temporary(const std::string& path, std::string& temp_path) {
   return -1;
 }
 
+// The pid of a name open_temporary gives next to a file called `target`
+// ("<target>.tmp-<pid>-<count>"), or nullopt when the name is not one of those.
+std::optional<long> temporary_pid(std::string_view name, std::string_view target) {
+  const std::string prefix = std::string(target) + ".tmp-";
+  if (name.substr(0, prefix.size()) != prefix) return std::nullopt;
+  name.remove_prefix(prefix.size());
+  auto number = [&name]() -> std::optional<long> {
+    long value = 0;
+    const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), value);
+    if (ec != std::errc() || end == name.data() || value < 0) return std::nullopt;
+    name.remove_prefix(static_cast<size_t>(end - name.data()));
+    return value;
+  };
+  const std::optional<long> pid = number();
+  if (!pid || name.empty() || name.front() != '-') return std::nullopt;
+  name.remove_prefix(1);
+  if (!number() || !name.empty()) return std::nullopt;
+  return pid;
+}
+
 void sync_folder(const fs::path& folder) {
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -98,6 +121,34 @@ std::optional<std::vector<uint8_t>> read_file(const std::string& path, size_t ma
 std::optional<std::string> read_text_file(const std::string& path, size_t max_bytes,
                                           std::string* why) {
   return read_whole<std::string>(path, max_bytes, why);
+}
+
+int remove_stale_temporaries(const std::string& path, std::chrono::seconds old_age) {
+  const fs::path target(path);
+  const std::string name = target.filename().string();
+  if (name.empty()) return 0;
+  std::error_code ec;
+  fs::directory_iterator it(target.parent_path().empty() ? fs::path(".") : target.parent_path(),
+                            ec);
+  if (ec) return 0;
+  const auto now = fs::file_time_type::clock::now();
+  int removed = 0;
+  for (const fs::directory_entry& entry : it) {
+    const std::optional<long> pid = temporary_pid(entry.path().filename().string(), name);
+    std::error_code entry_ec;
+    if (!pid || !entry.is_regular_file(entry_ec)) continue;
+    // This process writes nothing while it looks, so a name with its own pid is a leftover (of
+    // an earlier process that had the same pid). Another pid's file is a leftover once that
+    // process is gone; a living one may be writing it right now, unless the file is older than
+    // any write takes (the pid then belongs to some other program).
+    const bool own = *pid == static_cast<long>(::getpid());
+    const bool gone = *pid > 0 && *pid <= static_cast<long>(INT32_MAX) &&
+                      ::kill(static_cast<pid_t>(*pid), 0) != 0 && errno == ESRCH;
+    const fs::file_time_type written = entry.last_write_time(entry_ec);
+    const bool old = !entry_ec && now - written > old_age;
+    if ((own || gone || old) && fs::remove(entry.path(), entry_ec)) ++removed;
+  }
+  return removed;
 }
 
 namespace {

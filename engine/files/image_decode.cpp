@@ -1,7 +1,9 @@
 // PNG and JPEG decoding with libpng and libjpeg-turbo, which are made for pictures from anywhere
 // (users copy their own into the data folder). The size in the header is checked before any
 // pixel is decoded, and pictures larger than the limit are shrunk row by row while they are
-// read, so a big photo never needs its full size in memory.
+// read, so a big photo never needs its full size in memory (an interlaced PNG, whose rows come
+// in passes, is the exception, within its own pixel limit). A JPEG's scans may cost no more than
+// a fixed number of passes over a picture of its size.
 //
 // Both libraries report errors by longjmp. Everything that must survive a jump lives on the heap
 // behind a pointer set before setjmp, and nothing with a destructor is created between setjmp
@@ -12,6 +14,7 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstring>
 #include <memory>
@@ -83,13 +86,17 @@ struct Decode {
   const uint8_t* data;
   size_t size;
   const ImageLimits& limits;
+  const std::atomic<bool>* stop;
   DecodedImage picture;
-  std::vector<uint8_t> row;
-  std::vector<png_bytep> rows;
+  std::vector<uint8_t> row;  // one row, or a whole interlaced picture that is shrunk after
   std::unique_ptr<Shrinker> shrinker;
   std::string error;
   size_t read = 0;
+
+  bool stopped() const { return stop && stop->load(std::memory_order_relaxed); }
 };
+
+constexpr const char* kStopped = "the decoding was stopped";
 
 // The size a width x height picture is shown at: itself, or scaled down to fit the limit.
 bool fit(const ImageLimits& l, int width, int height, int& w, int& h, std::string& error) {
@@ -172,21 +179,38 @@ bool decode_png(Decode& d) {
   if (png_get_rowbytes(png, info) != stride) png_error(png, "unexpected row layout");
   d.picture.width = w;
   d.picture.height = h;
+  const bool scaled = w != static_cast<int>(sw) || h != static_cast<int>(sh);
   if (passes > 1) {
-    // Interlaced rows arrive in several passes over the whole picture.
-    if (w != static_cast<int>(sw) || h != static_cast<int>(sh)) {
-      png_error(png, "an interlaced picture is not scaled; it must fit the limit");
+    // Interlaced rows arrive in several passes over the whole picture, so it is decoded whole
+    // (into the picture itself when it is not scaled) and shrunk after.
+    const uint64_t pixels = static_cast<uint64_t>(sw) * sh;
+    if (scaled && pixels > d.limits.max_whole_pixels) {
+      d.error = "an interlaced PNG is decoded whole before it is shrunk, so it may have at most " +
+                std::to_string(d.limits.max_whole_pixels) + " pixels; this one has " +
+                std::to_string(pixels);
+      png_destroy_read_struct(&png, &info, nullptr);
+      return false;
     }
-    d.picture.rgba.resize(stride * sh);
-    d.rows.resize(sh);
-    for (png_uint_32 y = 0; y < sh; ++y)
-      d.rows[y] = d.picture.rgba.data() + stride * y;
-    png_read_image(png, d.rows.data());
+    std::vector<uint8_t>& whole = scaled ? d.row : d.picture.rgba;
+    whole.resize(stride * sh);
+    for (int pass = 0; pass < passes; ++pass) {
+      for (png_uint_32 y = 0; y < sh; ++y) {
+        if (d.stopped()) png_error(png, kStopped);
+        png_read_row(png, whole.data() + stride * y, nullptr);
+      }
+    }
+    if (scaled) {
+      d.shrinker = std::make_unique<Shrinker>(static_cast<int>(sw), static_cast<int>(sh), w, h,
+                                              d.picture.rgba);
+      for (png_uint_32 y = 0; y < sh; ++y)
+        d.shrinker->add_row(whole.data() + stride * y);
+    }
   } else {
     d.row.resize(stride);
     d.shrinker = std::make_unique<Shrinker>(static_cast<int>(sw), static_cast<int>(sh), w, h,
                                             d.picture.rgba);
     for (png_uint_32 y = 0; y < sh; ++y) {
+      if (d.stopped()) png_error(png, kStopped);
       png_read_row(png, d.row.data(), nullptr);
       d.shrinker->add_row(d.row.data());
     }
@@ -202,7 +226,18 @@ struct JpegErrors {
   jmp_buf jump;
   Decode* decode;
   bool ended_early;
+  // The blocks the scans read so far cover, against what the picture's size allows.
+  int counted_scan;
+  uint64_t scan_blocks;
+  uint64_t block_budget;
 };
+
+// A progressive JPEG's scans each cost a pass over the blocks of the components they hold, even
+// when they carry nothing (a run of empty blocks is still walked block by block). Real encoders
+// write about ten scans, five passes' worth; this many passes over the whole picture is the most
+// a picture of its size may ask.
+constexpr uint64_t kMaxScanPasses = 64;
+constexpr int kMaxScans = 1000;  // each scan also costs its own set-up
 
 void jpeg_fail(j_common_ptr c) {
   auto* e = reinterpret_cast<JpegErrors*>(c->err);
@@ -219,13 +254,36 @@ void jpeg_message(j_common_ptr c, int level) {
   if (level < 0 && c->err->msg_code == JWRN_JPEG_EOF) e->ended_early = true;
 }
 
-// A progressive JPEG can carry endless scans that each cost a pass over the picture.
+// The reason of a refusal, set in a statement of its own so that no temporary of the message is
+// alive in a frame that the jump after it skips.
+void jpeg_reason(JpegErrors& e, const std::string& why) {
+  e.decode->error = "cannot decode JPEG: " + why;
+}
+
+// Called for every row of blocks that a scan reads and every row the output takes: the scans'
+// work is counted as each begins, before its blocks are read.
 void jpeg_progress(j_common_ptr c) {
   auto* d = reinterpret_cast<j_decompress_ptr>(c);
-  if (d->input_scan_number > 1000) {
-    auto* e = reinterpret_cast<JpegErrors*>(c->err);
-    e->decode->error = "cannot decode JPEG: too many scans";
-    std::longjmp(e->jump, 1);
+  auto& e = *reinterpret_cast<JpegErrors*>(c->err);
+  if (e.decode->stopped()) {
+    jpeg_reason(e, kStopped);
+    std::longjmp(e.jump, 1);
+  }
+  if (d->input_scan_number == e.counted_scan) return;
+  e.counted_scan = d->input_scan_number;
+  if (d->input_scan_number > kMaxScans) {
+    jpeg_reason(e, "more than " + std::to_string(kMaxScans) + " scans");
+    std::longjmp(e.jump, 1);
+  }
+  for (int i = 0; i < d->comps_in_scan; ++i) {
+    const jpeg_component_info* comp = d->cur_comp_info[i];
+    e.scan_blocks += static_cast<uint64_t>(comp->width_in_blocks) * comp->height_in_blocks;
+  }
+  if (e.scan_blocks > e.block_budget) {
+    jpeg_reason(e, "its scans would take more than " + std::to_string(kMaxScanPasses) +
+                       " passes over a picture of its size (" +
+                       std::to_string(d->input_scan_number) + " scans so far)");
+    std::longjmp(e.jump, 1);
   }
 }
 
@@ -238,6 +296,9 @@ bool decode_jpeg(Decode& d) {
   errors->mgr.emit_message = jpeg_message;
   errors->decode = &d;
   errors->ended_early = false;
+  errors->counted_scan = 0;
+  errors->scan_blocks = 0;
+  errors->block_budget = 0;
   if (setjmp(errors->jump)) {
     jpeg_destroy_decompress(info.get());
     return false;
@@ -254,6 +315,12 @@ bool decode_jpeg(Decode& d) {
     jpeg_destroy_decompress(info.get());
     return false;
   }
+  uint64_t blocks = 0;
+  for (int i = 0; i < info->num_components; ++i) {
+    const jpeg_component_info& comp = info->comp_info[i];
+    blocks += static_cast<uint64_t>(comp.width_in_blocks) * comp.height_in_blocks;
+  }
+  errors->block_budget = kMaxScanPasses * blocks;
   // The decoder shrinks by 2, 4 or 8 almost for free; the rest is averaged.
   unsigned denom = 8;
   while (denom > 1 && ((sw + denom - 1) / denom < static_cast<JDIMENSION>(w) ||
@@ -272,6 +339,10 @@ bool decode_jpeg(Decode& d) {
   d.row.resize(static_cast<size_t>(ow) * 4);
   d.shrinker = std::make_unique<Shrinker>(ow, oh, w, h, d.picture.rgba);
   while (info->output_scanline < info->output_height) {
+    if (d.stopped()) {
+      jpeg_reason(*errors, kStopped);
+      std::longjmp(errors->jump, 1);
+    }
     JSAMPROW row = d.row.data();
     if (jpeg_read_scanlines(info.get(), &row, 1) != 1) break;
     d.shrinker->add_row(d.row.data());
@@ -286,8 +357,8 @@ bool decode_jpeg(Decode& d) {
 }  // namespace
 
 bool decode_image(const uint8_t* data, size_t size, const ImageLimits& limits, DecodedImage& out,
-                  std::string* error) {
-  auto d = std::make_unique<Decode>(Decode{data, size, limits, {}, {}, {}, {}, {}, 0});
+                  std::string* error, const std::atomic<bool>* stop) {
+  auto d = std::make_unique<Decode>(Decode{data, size, limits, stop, {}, {}, {}, {}, 0});
   static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   bool ok = false;
   if (!data || size == 0) {

@@ -321,6 +321,16 @@ RecordedRun RecordedRun::parse(const json& doc, const std::string& file) {
     if (!doc[name].is_boolean()) fail(std::string("\"") + name + "\" must be true or false");
     *flag = doc[name].get<bool>();
   }
+  if (doc.contains("store")) {
+    const json& store = doc["store"];
+    if (!store.is_object()) fail("\"store\" must be an object of whole numbers by key");
+    run.store.emplace();
+    for (const auto& [key, value] : store.items()) {
+      if (!integer_problem(value, INT32_MIN, INT32_MAX).empty())
+        fail("\"store\": \"" + key + "\" must be a whole number that fits an int");
+      (*run.store)[key] = value.get<int>();
+    }
+  }
   auto frame_time = [&](const json& v, const std::string& what) {
     if (!float_problem(v).empty() || !(v.get<float>() > 0 && v.get<float>() <= 1))
       fail(what + " must be a number of seconds in (0, 1]");
@@ -354,7 +364,7 @@ ScriptedInput ScriptedInput::parse(const json& doc, const Input& bindings,
   if (!doc.is_object() || !doc.contains("events") || !doc["events"].is_array())
     throw std::runtime_error(file + ": expected an object with an \"events\" array");
   static constexpr std::string_view kFields[] = {"events", "seed",        "mobile", "skip_intro",
-                                                 "frames", "frame_times", "dt"};
+                                                 "frames", "frame_times", "dt",     "store"};
   for (const auto& [name, value] : doc.items()) {
     if (std::find(std::begin(kFields), std::end(kFields), name) == std::end(kFields))
       throw std::runtime_error(file + ": unknown field \"" + name + "\"");
@@ -405,7 +415,11 @@ void ScriptPlayer::sample_input(World& w) {
 }
 
 InputRecorder::InputRecorder(World& world, uint64_t seed)
-    : world_(world), seed_(seed), mobile_(world.app().mobile), skip_intro_(world.app().skip_intro) {
+    : world_(world),
+      seed_(seed),
+      mobile_(world.app().mobile),
+      skip_intro_(world.app().skip_intro),
+      store_(world.settings().values()) {
   world.input().set_listener([this](const InputEvent& e) { heard(e); });
 }
 
@@ -438,6 +452,7 @@ std::string InputRecorder::to_text() const {
   head["seed"] = seed_;
   head["mobile"] = mobile_;
   head["skip_intro"] = skip_intro_;
+  head["store"] = store_;
   head["frames"] = frame_times_.size();
   const bool fixed = std::all_of(frame_times_.begin(), frame_times_.end(),
                                  [&](float dt) { return dt == frame_times_.front(); });

@@ -21,10 +21,13 @@
 // A recording also says what the run needs to play the same again: "seed" (the random source),
 // "mobile" (behaving as on a phone), "skip_intro" (scenes start without their opening), "frames"
 // (how many frames were recorded) and their frame times, "dt" when all were the same or
-// "frame_times" (one per frame) when they were not.
+// "frame_times" (one per frame) when they were not, and "store": the settings store's values as
+// the run began (the game's variant counters as well as the graphics settings), which a replay
+// plays from instead of the data folder's settings file.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -72,6 +75,7 @@ struct RecordedRun {
   std::optional<bool> mobile;
   std::optional<bool> skip_intro;
   std::vector<float> frame_times;  // one per recorded frame; empty when not recorded
+  std::optional<std::map<std::string, int>> store;  // the settings store at the start
 
   // Throws std::runtime_error naming the file and the field when one is ill-formed.
   static RecordedRun parse(const nlohmann::json& doc, const std::string& file);
@@ -116,7 +120,7 @@ class ScriptPlayer : public Service {
 
 // Records what the input system of a world is fed from outside the game, call by call and frame
 // by frame (see Input::set_listener), with each frame's time, the seed, and the world's mobile and
-// skip-intro settings as they are when the recorder is made.
+// skip-intro settings and its settings store's values as they are when the recorder is made.
 // Fed back by a ScriptPlayer in the same frames, it gives the input system the same state in
 // every frame; the on-screen controls then follow from it as they did.
 class InputRecorder : public Service {
@@ -142,6 +146,7 @@ class InputRecorder : public Service {
   uint64_t seed_;
   bool mobile_;
   bool skip_intro_;
+  std::map<std::string, int> store_;
   std::optional<Vec2> screen_, mouse_position_;  // last recorded, to leave out repeats
 };
 

@@ -16,6 +16,12 @@ constexpr float kReachSkins = 4;
 constexpr float kProbe = 0.02f;
 // Gaps this much short of the skin are left alone.
 constexpr float kDepenetrationSlop = 1e-4f;
+// How far below its lowest point an edge may hold the capsule's round bottom.
+constexpr float kEdgeSag = 0.01f;
+// An edge lies ahead of a step where the way to it is within about 84 degrees of the step's.
+constexpr float kAhead = 0.1f;
+// Contact and face normals this close are one face.
+constexpr float kSameFace = 0.999f;
 
 // What blocks the mover: solid colliders on layers its own layer collides with, not itself and
 // not the body it rides on.
@@ -58,11 +64,13 @@ struct MoverSweep final : btCollisionWorld::ConvexResultCallback {
                       : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     normal = normalized(to_vec(n));
     point = to_vec(r.m_hitPointLocal);
+    object = r.m_hitCollisionObject;
     return r.m_hitFraction;
   }
   const PhysicsService& service;
   const PhysicsBody& me;
   Vec3 normal{0, 0, 0}, point{0, 0, 0};
+  const btCollisionObject* object = nullptr;
 };
 
 struct MoverContacts final : btCollisionWorld::ContactResultCallback {
@@ -112,16 +120,23 @@ CharacterMotion::CharacterMotion(PhysicsService& service, CharacterController& m
       body_(body),
       shape_(*static_cast<const btConvexShape*>(body.shape.get())),
       skin_(std::max(mover.skin_width_, 0.0f)),
+      grown_(static_cast<const btCapsuleShape&>(shape_).getRadius() + skin_,
+             2 * static_cast<const btCapsuleShape&>(shape_).getHalfHeight()),
       bottom_(static_cast<float>(static_cast<const btCapsuleShape&>(shape_).getHalfHeight() +
                                  static_cast<const btCapsuleShape&>(shape_).getRadius())),
-      min_ground_y_(std::cos(std::clamp(mover.slope_limit_, 0.0f, 180.0f) * kDeg2Rad)) {}
+      min_ground_y_(std::cos(std::clamp(mover.slope_limit_, 0.0f, 180.0f) * kDeg2Rad)),
+      edge_hold_(std::sqrt(kEdgeSag * (2 * static_cast<float>(grown_.getRadius()) - kEdgeSag))) {}
 
 CollisionFlags CharacterMotion::move(Vec3 d) {
   Vec3 start = service_.mover_center(mover_);
   Vec3 p = recover(start, nullptr);
   Pass result;
   result.end = p;
-  if (length(d) >= mover_.min_move_distance_) {
+  // A move shorter than the minimum is kept and made together with the next ones, so that slow
+  // motion in many short frames covers the same ground as in a few long ones.
+  d += mover_.carried_;
+  mover_.carried_ = length(d) < mover_.min_move_distance_ ? d : Vec3(0);
+  if (mover_.carried_ == Vec3(0) && d != Vec3(0)) {
     Vec3 side(d.x, 0, d.z);
     Vec3 side_dir = normalized(side);
     float lift = std::max(mover_.step_offset_ - skin_, 0.0f);
@@ -154,16 +169,18 @@ CollisionFlags CharacterMotion::move(Vec3 d) {
   return result.flags;
 }
 
-CharacterMotion::Hit CharacterMotion::sweep(Vec3 from, Vec3 to) const {
+CharacterMotion::Hit CharacterMotion::sweep(Vec3 from, Vec3 to, const btConvexShape& shape) const {
   Hit h;
   if (sqr_length(to - from) <= 0) return h;
   MoverSweep cb(service_, body_);
-  service_.sweep_test(shape_, at(from), at(to), cb);
+  service_.sweep_test(shape, at(from), at(to), cb);
   if (!cb.hasHit()) return h;
   h.hit = true;
   h.fraction = static_cast<float>(cb.m_closestHitFraction);
   h.normal = cb.normal;
   h.point = cb.point;
+  h.object = cb.object;
+  h.at = from + (to - from) * h.fraction;
   return h;
 }
 
@@ -171,10 +188,8 @@ Vec3 CharacterMotion::recover(Vec3 p, Pass* out) const {
   // The capsule grown by the skin finds whatever is nearer than the skin; the push out of it is
   // checked with a sweep of the real capsule, so recovering from one obstacle never drives the
   // capsule into another.
-  const auto& capsule = static_cast<const btCapsuleShape&>(shape_);
-  btCapsuleShape grown(capsule.getRadius() + skin_, 2 * capsule.getHalfHeight());
   btCollisionObject query;
-  query.setCollisionShape(&grown);
+  query.setCollisionShape(&grown_);
   for (int i = 0; i < kIterations; ++i) {
     query.setWorldTransform(at(p));
     MoverContacts cb(service_, body_, query);
@@ -192,7 +207,7 @@ Vec3 CharacterMotion::recover(Vec3 p, Pass* out) const {
       Vec3 across = normalized(flat(cb.push));
       if (across != Vec3(0)) push = across;
     }
-    Hit h = sweep(p, p + push * depth);
+    Hit h = sweep(p, p + push * depth, shape_);
     if (h.hit && h.fraction <= 0) break;  // wedged: stay put rather than dig in
     p += push * (h.hit ? std::max(h.fraction * depth - kDepenetrationSlop, 0.0f) : depth);
   }
@@ -203,30 +218,61 @@ bool CharacterMotion::walkable(Vec3 normal) const {
   return normal.y >= min_ground_y_ - 1e-4f;
 }
 
-bool CharacterMotion::stands_on(const Hit& h, bool stepping) const {
-  // The round bottom meets an edge with a slanted contact normal. At rest the edge holds the
-  // capsule where that normal is walkable; farther out the capsule slides off it.
-  if (walkable(h.normal)) return true;
-  if (!stepping) return false;
-  // A step ends with the bottom just over the step's edge: what counts then is the face under
-  // the edge, which a short ray just inside the contact point finds.
-  Vec3 inward = -normalized(flat(h.normal));
-  Vec3 from = h.point + inward * 0.01f + Vec3(0, 0.02f, 0);
-  MoverRay cb(service_, body_);
-  service_.ray_test(to_bt(from), to_bt(from - Vec3(0, 0.04f, 0)), cb);
-  return cb.hasHit() && walkable(cb.normal);
+bool CharacterMotion::stands_on(const Hit& h, Vec3 step) const {
+  // The round bottom meets an edge with a slanted contact normal, and rests the lower on it the
+  // farther the edge lies off the capsule's axis. The edge holds the capsule only where it rests
+  // within kEdgeSag of its lowest point; farther out the capsule slides off it, so that it ends
+  // on the face above or on the ground below, never held in between.
+  if (walkable(h.normal) && length(flat(h.point - h.at)) <= edge_hold_) return true;
+  Vec3 face = face_at(h);
+  if (walkable(h.normal) && dot(face, h.normal) > kSameFace) return true;  // a slope's own face
+  // A step ends with the bottom over the edge ahead, which it is crossing: what counts then is
+  // the face beyond the edge. An edge beside the way (a step along a box's side) does not hold.
+  bool ahead = dot(normalized(flat(h.point - h.at)), step) > kAhead;
+  return ahead && face != Vec3(0) && walkable(face);
 }
 
-CharacterMotion::Hit CharacterMotion::advance(Vec3& p, Vec3 dir, float length) const {
+Vec3 CharacterMotion::face_at(const Hit& h) const {
+  // The face at a point just inside the contact point (past the rounding of a box's edges): on a
+  // face that face, on an edge the face beyond it.
+  Vec3 target = h.point - normalized(flat(h.normal)) * 0.015f;
+  const btCollisionShape* shape = h.object ? h.object->getCollisionShape() : nullptr;
+  if (shape && shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+    // Worked out from the box itself: Bullet's ray test misses long thin boxes such as kerbs at
+    // points far from their centre. The face is the one whose plane lies nearest.
+    const btTransform& t = h.object->getWorldTransform();
+    btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+    btVector3 local = t.invXform(to_bt(target));
+    int axis = 0;
+    for (int i = 1; i < 3; ++i) {
+      if (btFabs(half[i] - btFabs(local[i])) < btFabs(half[axis] - btFabs(local[axis]))) axis = i;
+    }
+    btVector3 n(0, 0, 0);
+    n[axis] = local[axis] < 0 ? -1 : 1;
+    return normalized(to_vec(t.getBasis() * n));
+  }
+  // Other shapes: a short ray down there, from high enough to meet a slope's face rising beyond
+  // the contact point.
+  MoverRay cb(service_, body_);
+  service_.ray_test(to_bt(target + Vec3(0, 0.05f, 0)), to_bt(target - Vec3(0, 0.03f, 0)), cb);
+  return cb.hasHit() ? cb.normal : Vec3(0);
+}
+
+CharacterMotion::Hit CharacterMotion::advance(Vec3& p, Vec3 dir, float length,
+                                              bool within_skin) const {
   // Sweeping a few skins further finds what the move would end up nearer to than the skin, also
-  // on surfaces met at a slant.
+  // on surfaces met at a slant. The capsule grown by the skin meets an edge where the real one
+  // comes within the skin of it, and stops there.
   float reach = length + skin_ * kReachSkins;
-  Hit h = sweep(p, p + dir * reach);
+  Hit h = sweep(p, p + dir * reach, within_skin ? grown_ : shape_);
   h.moved = length;
   if (h.hit) {
-    // Stop skin_ short of the surface's plane, measured along its normal.
-    float into = -dot(dir, h.normal);
-    float stop = h.fraction * reach - skin_ / std::max(into, 0.05f);
+    float stop = h.fraction * reach;
+    if (!within_skin) {
+      // Stop skin_ short of the surface's plane, measured along its normal.
+      float into = -dot(dir, h.normal);
+      stop = h.fraction * reach - skin_ / std::max(into, 0.05f);
+    }
     if (stop >= length) {
       h.hit = false;  // it does not constrain this move
     } else {
@@ -245,13 +291,13 @@ CharacterMotion::Pass CharacterMotion::pass(Vec3 p, Vec3 side, float vertical, f
   float rise = up + lift;
   float step_part = 0;
   if (rise > 0) {
-    Hit h = advance(p, vec3::up, rise);
+    Hit h = advance(p, vec3::up, rise, false);
     if (h.hit && up > 0 && h.moved < up) out.flags |= CollisionFlags::above;
     step_part = std::clamp(h.moved - up, 0.0f, lift);
   }
   if (sqr_length(side) > 0) p = slide(p, side, horizontal_only, out);
   float drop = std::max(-vertical, 0.0f) + step_part;
-  if (drop > 0) p = fall(p, drop, out, lift > 0);
+  if (drop > 0) p = fall(p, drop, out, lift > 0 ? normalized(flat(side)) : Vec3(0));
   if (lift > 0) {
     // Stepping that ends higher without walkable ground below climbed something too steep; one
     // that lands higher than the step offset above the feet climbed too high.
@@ -269,7 +315,7 @@ Vec3 CharacterMotion::slide(Vec3 p, Vec3 motion, bool horizontal_only, Pass& out
   for (int i = 0; i < kIterations && sqr_length(remaining) > 1e-12f; ++i) {
     float len = length(remaining);
     Vec3 dir = remaining / len;
-    Hit h = advance(p, dir, len);
+    Hit h = advance(p, dir, len, false);
     if (!h.hit) break;
     Vec3 left = dir * (len - h.moved);
     Vec3 plane = h.normal;
@@ -302,14 +348,15 @@ Vec3 CharacterMotion::slide(Vec3 p, Vec3 motion, bool horizontal_only, Pass& out
   return p;
 }
 
-Vec3 CharacterMotion::fall(Vec3 p, float distance, Pass& out, bool stepping) const {
+Vec3 CharacterMotion::fall(Vec3 p, float distance, Pass& out, Vec3 step) const {
   Vec3 remaining(0, -distance, 0);
   for (int i = 0; i < kIterations && remaining.y < -1e-6f; ++i) {
     float len = length(remaining);
     Vec3 dir = remaining / len;
-    Hit h = advance(p, dir, len);
+    // A step comes down onto the edge it crosses as soon as the edge lies within the skin.
+    Hit h = advance(p, dir, len, step != Vec3(0));
     if (!h.hit) break;
-    if (stands_on(h, stepping)) {
+    if (stands_on(h, step)) {
       out.flags |= CollisionFlags::below;
       out.ground = true;
       out.land_y = h.point.y;
@@ -327,17 +374,17 @@ Vec3 CharacterMotion::fall(Vec3 p, float distance, Pass& out, bool stepping) con
 
 CharacterMotion::Hit CharacterMotion::below(Vec3 p) const {
   // Resting on an edge, the skin lies along a slanted normal: look a little further down.
-  return sweep(p, p - Vec3(0, skin_ * 1.5f + kProbe, 0));
+  return sweep(p, p - Vec3(0, skin_ * 1.5f + kProbe, 0), shape_);
 }
 
 bool CharacterMotion::ground_below(Vec3 p) const {
   Hit h = below(p);
-  return h.hit && stands_on(h, false);
+  return h.hit && stands_on(h, Vec3(0));
 }
 
 void CharacterMotion::settle(Pass& result) const {
   Pass snap;
-  Vec3 q = fall(result.end, mover_.step_offset_, snap, false);
+  Vec3 q = fall(result.end, mover_.step_offset_, snap, Vec3(0));
   if (snap.ground) {
     result.end = q;
     result.ground = true;
@@ -348,7 +395,7 @@ void CharacterMotion::settle(Pass& result) const {
   // it by a little (kProbe) per move, even when the move has no vertical part.
   if (snap.steep_at < 0) return;
   Pass slide;
-  result.end = fall(result.end, snap.steep_at + kProbe, slide, false);
+  result.end = fall(result.end, snap.steep_at + kProbe, slide, Vec3(0));
   result.flags |= slide.flags;
 }
 

@@ -2,7 +2,10 @@
 // capsule out of anything closer than its skin, then an up pass (a jump, plus the step offset when
 // it may step), a side pass that slides along walls, and a down pass that lands on walkable ground
 // or slides down steep faces, and a last push out to the skin. A step that lands on a face steeper
-// than the slope limit is undone.
+// than the slope limit is undone. A step comes down onto the edge it crosses as soon as the edge
+// lies within the skin; an edge holds the round bottom at rest only close under the axis, so the
+// capsule ends on the face above or the ground below. Moves shorter than the minimum are carried
+// over into the next.
 #pragma once
 
 #include <btBulletCollisionCommon.h>
@@ -25,6 +28,8 @@ class CharacterMotion {
     Vec3 normal{0, 0, 0};
     Vec3 point{0, 0, 0};  // on the obstacle
     float moved = 0;      // how far advance() went
+    Vec3 at{0, 0, 0};     // the capsule's centre at the hit
+    const btCollisionObject* object = nullptr;
   };
   struct Pass {
     Vec3 end{0, 0, 0};
@@ -36,14 +41,16 @@ class CharacterMotion {
     float steep_at = -1;    // how far the down pass went before it met a face too steep, if it did
   };
 
-  Hit sweep(Vec3 from, Vec3 to) const;
+  Hit sweep(Vec3 from, Vec3 to, const btConvexShape& shape) const;
   Vec3 recover(Vec3 p, Pass* out) const;
   bool walkable(Vec3 normal) const;
-  bool stands_on(const Hit& h, bool stepping) const;
-  Hit advance(Vec3& p, Vec3 dir, float length) const;
+  // step: the flat direction of a step that may cross an edge ahead; zero when not stepping.
+  bool stands_on(const Hit& h, Vec3 step) const;
+  Vec3 face_at(const Hit& h) const;  // the normal of the face at a hit (zero if none is found)
+  Hit advance(Vec3& p, Vec3 dir, float length, bool within_skin) const;
   Pass pass(Vec3 p, Vec3 side, float vertical, float lift, bool horizontal_only) const;
   Vec3 slide(Vec3 p, Vec3 motion, bool horizontal_only, Pass& out) const;
-  Vec3 fall(Vec3 p, float distance, Pass& out, bool stepping) const;
+  Vec3 fall(Vec3 p, float distance, Pass& out, Vec3 step) const;
   Hit below(Vec3 p) const;
   bool ground_below(Vec3 p) const;
   void settle(Pass& result) const;
@@ -53,8 +60,11 @@ class CharacterMotion {
   PhysicsBody& body_;
   const btConvexShape& shape_;
   float skin_;
+  // The capsule grown by the skin (Bullet's contact query takes its shape as non-const).
+  mutable btCapsuleShape grown_;
   float bottom_;        // from the capsule's centre down to its lowest point
   float min_ground_y_;  // the up component of the steepest walkable normal
+  float edge_hold_;     // how far off the axis an edge may hold the capsule's round bottom
 };
 
 }  // namespace fr

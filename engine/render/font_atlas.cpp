@@ -52,7 +52,9 @@ bool FontAtlas::load(const std::string& ttf_path, float bake_pixels, int atlas_s
   std::vector<uint8_t> bitmap(static_cast<size_t>(atlas_size) * static_cast<size_t>(atlas_size));
   std::vector<stbtt_packedchar> packed(kLast - kFirst + 1);
   stbtt_pack_context pack;
-  if (!stbtt_PackBegin(&pack, bitmap.data(), atlas_size, atlas_size, 0, 1, nullptr)) return false;
+  if (!stbtt_PackBegin(&pack, bitmap.data(), atlas_size, atlas_size, 0, kPadding, nullptr)) {
+    return false;
+  }
   stbtt_PackSetOversampling(&pack, 2, 2);
   const int ok = stbtt_PackFontRange(&pack, ttf->data(), 0, bake_pixels, kFirst,
                                      static_cast<int>(packed.size()), packed.data());

@@ -19,8 +19,17 @@ class FontAtlas {
     Vec2 uv0, uv1;  // atlas coordinates of p0 and p1
   };
 
+  // The last mip level text is drawn with: down to a sixteenth of the baked size text stays
+  // smooth (smaller text is drawn from this level too).
+  static constexpr int kMaxMipLevel = 4;
+  // Empty texels between glyphs. A texel of mip level L spans 2^L texels of the atlas and
+  // filtering reaches one and a half of those beyond a glyph's edge, so 2.5 x 2^L keeps every
+  // level up to kMaxMipLevel from blending a neighbour's ink into the glyph's edge (a faint
+  // sliver beside a letter).
+  static constexpr int kPadding = (5 << kMaxMipLevel) / 2;
+
   // Bakes the Latin-1 characters; false (and nothing baked) when the font cannot be read.
-  bool load(const std::string& ttf_path, float bake_pixels = 48, int atlas_size = 1024);
+  bool load(const std::string& ttf_path, float bake_pixels = 48, int atlas_size = 2048);
   bool loaded() const { return !bitmap_.empty(); }
   int atlas_size() const { return atlas_size_; }
   const std::vector<uint8_t>& bitmap() const { return bitmap_; }  // rows top to bottom

@@ -5,6 +5,7 @@
 
 #include "engine/render/gl/gl_renderer.h"
 #include "engine/render/null_renderer.h"
+#include "engine/render/view_watch.h"
 
 namespace fr {
 
@@ -15,6 +16,7 @@ void register_render_types() {
     register_type<Light>("Light");
     register_type<MeshRenderer>("MeshRenderer");
     register_type<ParticleSystem>("ParticleSystem");
+    register_view_watch();
     return true;
   }();
   (void)once;
@@ -28,7 +30,7 @@ Renderer& install_renderer(World& world, const RendererOptions& options) {
     if (!options.surface) throw std::runtime_error("the GL renderer needs a window to draw into");
     service = std::make_unique<GlRenderer>(options.surface, options);
   } else {
-    service = std::make_unique<NullRenderer>(options.screen);
+    service = std::make_unique<NullRenderer>(world.input());
   }
   RenderService& r = *service;
   world.add_service(std::move(service));

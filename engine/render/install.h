@@ -20,9 +20,8 @@ class RenderSurface {
 };
 
 struct RendererOptions {
-  RenderBackend backend = RenderBackend::null;
-  Resolution screen{1280, 720};            // the null backend's pretend screen
-  std::shared_ptr<RenderSurface> surface;  // required by the GL backend; kept alive by it
+  RenderBackend backend = RenderBackend::null;  // null: the input's screen is the pretend one
+  std::shared_ptr<RenderSurface> surface;       // required by the GL backend; kept alive by it
   std::string font_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 };
 

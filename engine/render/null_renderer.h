@@ -3,21 +3,24 @@
 #pragma once
 
 #include "engine/render/render_service.h"
+#include "platform/input.h"
 
 namespace fr {
 
+// Its pretend screen is the one the virtual input reports, so a scripted resize or rotation
+// changes the resolution as a window's would.
 class NullRenderer : public RenderService {
  public:
-  explicit NullRenderer(Resolution screen) : screen_(screen) { set_plans_frames(false); }
+  explicit NullRenderer(const Input& input) : input_(input) { set_plans_frames(false); }
   bool headless() const override { return true; }
   bool save_screenshot(const std::string& path) override;
 
  protected:
-  Resolution surface_size() const override { return screen_; }
+  Resolution surface_size() const override;
   PassDrawCalls submit(World&, FramePlan& plan) override { return plan.scene_draw_calls(); }
 
  private:
-  Resolution screen_;
+  const Input& input_;
 };
 
 }  // namespace fr

@@ -2,21 +2,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 
 namespace fr {
 
-Resolution RenderService::resolution() const {
-  if (fixed_resolution_) return *fixed_resolution_;
-  Resolution s = surface_size();
-  return {std::clamp(s.width, 16, 8192), std::clamp(s.height, 16, 8192)};
-}
-
-void RenderService::set_resolution(int width, int height, bool) {
-  fixed_resolution_ = Resolution{std::clamp(width, 16, 8192), std::clamp(height, 16, 8192)};
-}
-
 namespace {
+
+// One side of the window at the render scale. The small allowance keeps a share that float
+// cannot hold exactly (0.7) from truncating 1280 * 0.7 to 895.
+int scaled_side(int side, float scale) {
+  const double drawn = std::floor(static_cast<double>(side) * static_cast<double>(scale) + 1e-3);
+  return static_cast<int>(std::clamp(drawn, 16.0, 8192.0));
+}
 
 double thread_cpu_ms() {
   timespec t{};
@@ -25,6 +23,11 @@ double thread_cpu_ms() {
 }
 
 }  // namespace
+
+Resolution RenderService::resolution() const {
+  const Resolution s = surface_size();
+  return {scaled_side(s.width, render_scale_), scaled_side(s.height, render_scale_)};
+}
 
 void RenderService::draw(World& world) {
   if (!plans_frames_) return;

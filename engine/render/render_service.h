@@ -2,8 +2,6 @@
 // settings, the resolution and the frame plan. A backend only submits the plan.
 #pragma once
 
-#include <optional>
-
 #include "engine/render/frame_plan.h"
 #include "engine/render/render_registry.h"
 #include "platform/render.h"
@@ -19,7 +17,6 @@ class RenderService : public Service, public Renderer {
 
   Resolution screen_size() const override { return surface_size(); }
   Resolution resolution() const override;
-  void set_resolution(int width, int height, bool full_screen) override;
   const RenderStats& stats() const override { return stats_; }
 
   void draw(World& world) final;
@@ -43,7 +40,6 @@ class RenderService : public Service, public Renderer {
   bool plans_frames_ = true;
   FramePlan plan_;
   RenderStats stats_;
-  std::optional<Resolution> fixed_resolution_;
 };
 
 }  // namespace fr

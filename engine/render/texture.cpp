@@ -61,9 +61,9 @@ bool Texture::load_image(const uint8_t* data, size_t size, std::string* error, i
 }
 
 bool Texture::load_image(const uint8_t* data, size_t size, const ImageLimits& limits,
-                         std::string* error) {
+                         std::string* error, const std::atomic<bool>* stop) {
   DecodedImage picture;
-  if (!decode_image(data, size, limits, picture, error)) return false;
+  if (!decode_image(data, size, limits, picture, error, stop)) return false;
   // Decoded rows run top to bottom; textures keep the bottom row first.
   const size_t row = static_cast<size_t>(picture.width) * 4;
   std::vector<uint8_t> flipped(row * static_cast<size_t>(picture.height));

@@ -11,6 +11,8 @@
 #include "engine/sound/install.h"
 #include "engine/ui/install.h"
 #include "engine/window/window.h"
+#include "platform/app.h"
+#include "platform/log.h"
 
 namespace fr {
 
@@ -34,11 +36,24 @@ std::unique_ptr<World> make_world(const RuntimeOptions& options) {
   w.asset_root = find_asset_root(asset_places(options.asset_root));
   w.random().reseed(options.seed);
   w.app().mobile = options.mobile;
+  // A run without a screen has nobody to read a link: none launches a browser.
+  if (options.headless) {
+    w.app().opener = [](const std::string& url) {
+      log_info("headless: not opening the link " + url);
+      return true;
+    };
+  }
   if (options.data_dir == "-") {
     w.app().persistent_data_path.clear();
   } else {
     w.app().persistent_data_path = options.data_dir.empty() ? default_data_dir() : options.data_dir;
-    w.set_settings(std::make_unique<Settings>(w.app().persistent_data_path + "/settings.json"));
+    if (!options.store)
+      w.set_settings(std::make_unique<Settings>(w.app().persistent_data_path + "/settings.json"));
+  }
+  if (options.store) {
+    for (const auto& [key, value] : *options.store)
+      w.settings().set(key, value);
+    w.settings().flush();  // in memory: only marks the values as kept
   }
   w.input().set_screen_size(
       Vec2(static_cast<float>(options.width), static_cast<float>(options.height)));
@@ -48,7 +63,6 @@ std::unique_ptr<World> make_world(const RuntimeOptions& options) {
   install_animation(w);
 
   RendererOptions ro;
-  ro.screen = Resolution{options.width, options.height};
   if (!options.headless) {
     WindowOptions wo;
     wo.width = options.width;

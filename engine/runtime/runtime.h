@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/world.h"
@@ -14,6 +16,9 @@ struct RuntimeOptions {
   bool headless = true;
   std::string asset_root;  // --assets; empty: found as engine/runtime/asset_root.h tells
   std::string data_dir;    // empty: the XDG data folder; "-" keeps settings in memory only
+  // When set, the settings store holds these values in memory only: the data folder's settings
+  // file is neither read nor written (a replayed recording brings its own store).
+  std::optional<std::map<std::string, int>> store;
   bool mobile = false;
   uint64_t seed = 1;
   int width = 1280, height = 720;

@@ -3,14 +3,46 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
+
+#include <cstdlib>
+#endif
+
 #include "platform/log.h"
 
 namespace fr {
+namespace {
+
+#ifndef __EMSCRIPTEN__
+void say_nothing(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// On a machine without a sound card, ALSA's library and OpenAL Soft print every failed look-up
+// of a device to stderr while the device is opened; the game's own one line says it runs silent.
+// A user's own ALSOFT_LOGLEVEL is left as it is.
+void quiet_sound_libraries() {
+#ifndef __EMSCRIPTEN__
+  setenv("ALSOFT_LOGLEVEL", "0", 0);
+  // OpenAL Soft loads ALSA itself; loading it first (and keeping it loaded) lets the handler set
+  // here be the one that library uses.
+  static void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+    set(say_nothing);
+  }
+#endif
+}
+
+}  // namespace
 
 std::shared_ptr<AlDevice> AlDevice::acquire() {
   static std::weak_ptr<AlDevice> shared;
   if (auto existing = shared.lock()) return existing;
 
+  quiet_sound_libraries();
   ALCdevice* device = alcOpenDevice(nullptr);
   if (!device) {
     log_info("no sound device: the game runs silent");

@@ -12,6 +12,7 @@ void Canvas::declare(Fields<Canvas>& f) {
   f.field("referenceResolution", &Canvas::reference_resolution)
       .field("matchWidthOrHeight", &Canvas::match_width_or_height)
       .field("turnForPortrait", &Canvas::turn_for_portrait)
+      .field("expand", &Canvas::expand)
       .field("sortOrder", &Canvas::sort_order);
 }
 

@@ -1,5 +1,6 @@
 #include "engine/ui/ui_layout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace fr {
@@ -34,6 +35,7 @@ float canvas_scale(const Canvas& canvas, Vec2 screen) {
     ref = {ref.y, ref.x};
     m = 1 - m;
   }
+  if (canvas.expand) return std::min(screen.x / ref.x, screen.y / ref.y);
   // Blending in log space keeps a half-way match fair to both sides: a screen twice as wide and
   // half as high as the reference stays at scale 1.
   const float log_w = std::log2(screen.x / ref.x);

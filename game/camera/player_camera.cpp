@@ -22,6 +22,14 @@ bool Same(fr::Vec3 a, fr::Vec3 b) {
 constexpr float kRigRoom = 0.02f;
 // Walls the rig slides along on its way out from the player's head, at most.
 constexpr int kSlides = 3;
+// Below this share of the rig's way back that lies along a wall (the sine of about 17 degrees
+// off straight away from it), the slide along the wall fades out.
+constexpr float kSlideFade = 0.3f;
+// How far ahead the clip protection looks along the rig's turn, and at most how far round. The
+// camera's easing inwards lags a steady approach by twice its smooth time; looking farther ahead
+// than that lets it come in at its own pace before a wall would catch it.
+constexpr float kLookAhead = 0.25f;
+constexpr float kMaxLookAheadTurn = 90;
 
 }  // namespace
 
@@ -152,13 +160,16 @@ void PlayerCamera::late_update() {
   rig.set_euler_angles(currentRotation);
 
   if (startSmooth > 25) {
-    rig.set_position(clipPos());
+    rig.set_position(clipPos(rig.rotation()));
   } else {
     startSmooth = fr::lerp(startSmooth, 30.0f, dt * 4);
-    rig.set_position(fr::lerp(rig.position(), clipPos(), startSmooth * dt));
+    rig.set_position(fr::lerp(rig.position(), clipPos(rig.rotation()), startSmooth * dt));
   }
 
-  if (fix) fix->m_OriginalDist = smoothOffset.z;
+  if (fix) {
+    fix->m_OriginalDist = smoothOffset.z;
+    LookAhead();
+  }
 
   const float barStep = cineSpeed * dt;
   if (upperBar) {
@@ -179,35 +190,56 @@ void PlayerCamera::late_update() {
   OffsetManager();
 }
 
-fr::Vec3 PlayerCamera::clipPos() {
-  const fr::Transform& rig = transform();
+void PlayerCamera::LookAhead() {
+  fr::Vec3 turn = rotationSmoothVelocity * kLookAhead;
+  turn.x = fr::clamp(turn.x, -kMaxLookAheadTurn, kMaxLookAheadTurn);
+  turn.y = fr::clamp(turn.y, -kMaxLookAheadTurn, kMaxLookAheadTurn);
+  fr::Vec3 ahead = currentRotation + turn;
+  ahead.x = fr::clamp(ahead.x, pitchMinMax.x, pitchMinMax.y);
+  ahead.z = 0;
+  const fr::Quat rotation = fr::euler(ahead);
+  fix->lookAhead = true;
+  fix->aheadRig = clipPos(rotation);
+  fix->aheadForward = fr::rotate(rotation, fr::vec3::forward);
+}
+
+fr::Vec3 PlayerCamera::clipPos(fr::Quat rotation) {
+  const fr::Vec3 forward = fr::rotate(rotation, fr::vec3::forward);
+  const fr::Vec3 right = fr::rotate(rotation, fr::vec3::right);
   const float nearClip = cam ? cam->near_clip_plane : 0.0f;
   const fr::Vec3 origin = currentTarget->transform().position();
   const bool followsPlayer = currentTarget == &target->object();
   const fr::Vec3 from = origin + fr::vec3::up * (followsPlayer ? 1.75f : 0.0f);
-  const fr::Vec3 desired = origin - rig.forward() * smoothOffset.z + rig.right() * smoothOffset.x +
-                           fr::vec3::up * smoothOffset.y;
+  const fr::Vec3 desired =
+      origin - forward * smoothOffset.z + right * smoothOffset.x + fr::vec3::up * smoothOffset.y;
 
   fr::Physics& physics = world().physics();
   // The rig is where the clip protection probes from, so it keeps a little more room from walls
   // than the camera's near plane reaches (a rig on a wall's face lets the near plane into it),
   // and slides back along the walls it meets on its way out. Only a start already that close to
-  // something (a ceiling just over the head) falls back to the thin line.
+  // something that a lower start does not clear (a wall at the player's back) falls back to the
+  // thin line.
   const float room = cam ? NearPlaneHalfDiagonal(*cam, ScreenAspect(world())) + kRigRoom : 0.0f;
-  if (room > 0 && !physics.check_sphere(from, room, clipLayer)) {
-    return SlideOut(from, desired + rig.forward() * nearClip, -rig.forward(), room);
+  if (room > 0) {
+    // Under a ceiling just over the head the way out starts a little lower, where it fits.
+    for (const float drop : {0.0f, 0.5f * room, room}) {
+      const fr::Vec3 start = from - fr::vec3::up * drop;
+      if (!physics.check_sphere(start, room, clipLayer))
+        return SlideOut(start, desired + forward * nearClip, -forward, room);
+    }
   }
 
   fr::RaycastHit hit;
   const bool blocked = physics.linecast(from, desired, hit, clipLayer);
   const fr::Vec3 point = blocked ? hit.point : desired;
-  return point + rig.forward() * nearClip;
+  return point + forward * nearClip;
 }
 
 fr::Vec3 PlayerCamera::SlideOut(fr::Vec3 from, fr::Vec3 to, fr::Vec3 back, float radius) {
   fr::Physics& physics = world().physics();
   fr::Vec3 at = from;
   fr::Vec3 move = to - from;
+  fr::Vec3 lastNormal{0, 0, 0};
   for (int i = 0; i < kSlides; ++i) {
     const float length = fr::length(move);
     if (length < 1e-4f) break;
@@ -220,8 +252,22 @@ fr::Vec3 PlayerCamera::SlideOut(fr::Vec3 from, fr::Vec3 to, fr::Vec3 back, float
     // On along the wall, as far as that still takes the rig back: backed against a wall there is
     // no way back, and going sideways along it instead would leave the player at the edge of the
     // picture.
-    const fr::Vec3 along = fr::normalized(back - hit.normal * fr::dot(back, hit.normal));
-    move = along * std::max(fr::dot(dir * (length - travel), along), 0.0f);
+    fr::Vec3 along = back - hit.normal * fr::dot(back, hit.normal);
+    // In a corner (a wall and the ceiling over it) the way on keeps to the crease of the two,
+    // instead of into the one the sphere already touches, which it would no longer see.
+    if (fr::dot(along, lastNormal) < 0) {
+      const fr::Vec3 crease = fr::normalized(fr::cross(lastNormal, hit.normal));
+      along = crease * fr::dot(back, crease);
+    }
+    lastNormal = hit.normal;
+    // As the rig comes to face straight away from the wall the way back along it shrinks to
+    // nothing and then points the other way: the slide fades out over the last few degrees
+    // instead of switching from one side to the other in a frame.
+    const float share = fr::length(along);
+    if (share < 1e-6f) break;
+    along /= share;
+    move = along * std::max(fr::dot(dir * (length - travel), along), 0.0f) *
+           std::min(share / kSlideFade, 1.0f);
   }
   return at;
 }

@@ -93,8 +93,12 @@ class PlayerCamera : public fr::Behaviour {
 
  private:
   void LockCursor(bool isLocked);
-  // Where the rig should stand this frame: behind the follow target, in front of any wall.
-  fr::Vec3 clipPos();
+  // Where the rig should stand this frame, turned by rotation: behind the follow target, in
+  // front of any wall.
+  fr::Vec3 clipPos(fr::Quat rotation);
+  // Tells the clip protection where the rig will stand and look a moment from now, the way it
+  // is turning.
+  void LookAhead();
   // Sweeps a sphere from `from` towards `to`, then on along the walls it meets as far as that
   // still goes `back`; where it stops.
   fr::Vec3 SlideOut(fr::Vec3 from, fr::Vec3 to, fr::Vec3 back, float radius);

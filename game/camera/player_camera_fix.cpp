@@ -19,6 +19,9 @@ void PlayerCameraFix::declare(fr::Fields<PlayerCameraFix>& f) {
   f.field("m_Cam", &PlayerCameraFix::m_Cam);
   f.field("m_Pivot", &PlayerCameraFix::m_Pivot);
   f.field("m_OriginalDist", &PlayerCameraFix::m_OriginalDist);
+  f.state("lookAhead", &PlayerCameraFix::lookAhead);
+  f.state("aheadRig", &PlayerCameraFix::aheadRig);
+  f.state("aheadForward", &PlayerCameraFix::aheadForward);
   f.state("m_MoveVelocity", &PlayerCameraFix::m_MoveVelocity);
   f.state("m_CurrentDist", &PlayerCameraFix::m_CurrentDist);
   f.state("m_Ray", &PlayerCameraFix::m_Ray);
@@ -42,17 +45,10 @@ float PlayerCameraFix::ProbeRadius() {
   return std::max(sphereCastRadius, NearPlaneHalfDiagonal(*cam, ScreenAspect(world())));
 }
 
-void PlayerCameraFix::late_update() {
-  if (!m_Pivot || !m_Cam) return;
+float PlayerCameraFix::Probe(fr::Vec3 pivot, fr::Vec3 forward, float radius, bool& obstacle) {
   fr::Physics& physics = world().physics();
-  const fr::Transform& pivot = m_Pivot->transform();
-  const fr::Vec3 forward = pivot.forward();
-  // The probe is as wide as the camera's near plane: a thinner one lets a wall beside the
-  // camera's line into the corners of the picture.
-  const float radius = ProbeRadius();
-
   float target = m_OriginalDist;
-  m_Ray.origin = pivot.position() + forward * radius;
+  m_Ray.origin = pivot + forward * radius;
   m_Ray.direction = -forward;
 
   physics.overlap_sphere(m_Ray.origin, radius, overlaps_, mask);
@@ -77,26 +73,59 @@ void PlayerCameraFix::late_update() {
   std::sort(m_Hits.begin(), m_Hits.end(), m_RayHitComparer);
 
   float nearest = std::numeric_limits<float>::infinity();
-  bool hitSomething = false;
+  obstacle = false;
   for (const fr::RaycastHit& hit : m_Hits) {
     if (hit.distance < nearest && hit.collider && Solid(*hit.collider)) {
       nearest = hit.distance;
-      target = -pivot.inverse_transform_point(hit.point).z;
-      hitSomething = true;
+      target = -fr::dot(hit.point - pivot, forward);
+      obstacle = true;
     }
   }
+  return target;
+}
+
+void PlayerCameraFix::late_update() {
+  if (!m_Pivot || !m_Cam) return;
+  const fr::Transform& pivot = m_Pivot->transform();
+  const fr::Vec3 forward = pivot.forward();
+  const float dt = world().time().delta_time;
+  // The probe is as wide as the camera's near plane: a thinner one lets a wall beside the
+  // camera's line into the corners of the picture.
+  const float radius = ProbeRadius();
+
+  // Turning towards a wall that runs nearly along the camera's line, the room behind the pivot
+  // shrinks faster than any easing follows: the easing aims at the room there will be a moment
+  // from now, so that the wall never has to snap the camera in.
+  float ahead = m_OriginalDist;
+  bool aheadObstacle = false;
+  if (lookAhead) {
+    const fr::Vec3 aheadPivot = aheadRig + (pivot.position() - transform().position());
+    ahead = Probe(aheadPivot, aheadForward, radius, aheadObstacle);
+  }
+
+  bool hitSomething = false;
+  const float target = Probe(pivot.position(), forward, radius, hitSomething);
 
   protecting_ = hitSomething;
 
-  const float dt = world().time().delta_time;
-  m_CurrentDist = fr::smooth_damp(m_CurrentDist, target, m_MoveVelocity,
-                                  m_CurrentDist > target ? clipMoveTime : returnTime, dt);
-  // The nearest allowed distance wins when the wanted distance is shorter still.
-  m_CurrentDist = std::max(closestDistance, std::min(m_CurrentDist, m_OriginalDist));
-  // The camera itself never goes farther out than the obstacle leaves room for: not to the
-  // closest distance, and not while the eased distance is still coming in, which would leave
-  // the near plane in the wall for those frames, as whenever the camera turns towards one.
+  // The closest distance keeps the camera off the player's head, except where a wall leaves
+  // less room still, now or a moment from now.
+  float room = std::numeric_limits<float>::infinity();
+  if (hitSomething) room = target;
+  if (aheadObstacle) room = std::min(room, ahead);
+  const float goal =
+      std::min(std::max(closestDistance, std::min({ahead, target, m_OriginalDist})), room);
+  m_CurrentDist = fr::smooth_damp(m_CurrentDist, goal, m_MoveVelocity,
+                                  m_CurrentDist > goal ? clipMoveTime : returnTime, dt);
+  m_CurrentDist = std::min(m_CurrentDist, m_OriginalDist);
+  // The camera itself never goes farther out than the obstacle leaves room for, also while the
+  // eased distance is still coming in, which would leave the near plane in the wall for those
+  // frames. The easing goes on from where the camera is, so it eases back out from there.
   const float placed = hitSomething ? std::min(target, m_CurrentDist) : m_CurrentDist;
+  if (placed < m_CurrentDist) {
+    m_CurrentDist = placed;
+    m_MoveVelocity = 0;
+  }
   m_Cam->transform().set_local_position(fr::Vec3(0, 0, -placed));
 }
 

@@ -55,6 +55,11 @@ class PlayerCameraFix : public fr::Behaviour {
   fr::Ref<fr::GameObject> m_Cam;
   fr::Ref<fr::GameObject> m_Pivot;
   float m_OriginalDist = 0;
+  // Where the rig will stand and which way it will look a moment from now, the way it is
+  // turning; written every frame by the camera, unused while lookAhead is false.
+  bool lookAhead = false;
+  fr::Vec3 aheadRig{0, 0, 0};
+  fr::Vec3 aheadForward{0, 0, 1};
 
  private:
   float m_MoveVelocity = 0;
@@ -71,6 +76,9 @@ class PlayerCameraFix : public fr::Behaviour {
   bool Solid(const fr::Collider& collider) const;
   // The probe sphere's radius: the near plane's reach of the camera, at least sphereCastRadius.
   float ProbeRadius();
+  // How far behind the pivot the camera may stand with the pivot looking along forward, and
+  // whether a solid obstacle sets that distance (false: the wanted distance).
+  float Probe(fr::Vec3 pivot, fr::Vec3 forward, float radius, bool& obstacle);
 
   std::vector<fr::Collider*> overlaps_;
 };

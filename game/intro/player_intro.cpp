@@ -62,6 +62,7 @@ void PlayerIntro::declare(fr::Fields<PlayerIntro>& f) {
   f.field("planeDestination", &PlayerIntro::planeDestination);
   f.field("planeTime", &PlayerIntro::planeTime);
   f.state("introOver", &PlayerIntro::introOver);
+  f.state("camHandedBack", &PlayerIntro::camHandedBack);
 }
 
 std::string PlayerIntro::validate() const {
@@ -127,12 +128,7 @@ fr::Routine PlayerIntro::DoGrafittiIntro() {
   // (SetCull(false)) as invisible, which would leave the can spraying on its own.
   if (anim) anim->play("Grafitti");
   if (grafitti) grafitti->set_float(kSlice, 10);
-  if (pc) {
-    if (fr::Transform* spot = SprayPos(0)) {
-      pc->transform().set_position(spot->position());
-      pc->transform().set_rotation(spot->rotation());
-    }
-  }
+  PlaceSprayer();
   if (spray) spray->set_active(true);
   co_await fr::wait_seconds(grafittiStart);
 
@@ -180,11 +176,21 @@ fr::Routine PlayerIntro::DoGrafittiCamAnim() {
 
 void PlayerIntro::ReattachHolder() {
   if (!MovableCam) return;
+  // The holder's mover would otherwise go on carrying it to the move's end, wherever the rig is.
+  if (auto* mover = MovableCam->get_component<MoveObjectInTime>()) mover->Stop();
   MovableCam->transform().set_parent(lastParent ? &lastParent->transform() : nullptr, true);
   MovableCam->transform().set_local_pose(fr::Vec3(0, 0, 0), fr::euler(0, 0, 0));
 }
 
+void PlayerIntro::PlaceSprayer() {
+  fr::Transform* spot = SprayPos(0);
+  if (!pc || !spot) return;
+  pc->transform().set_position(spot->position());
+  pc->transform().set_rotation(spot->rotation());
+}
+
 void PlayerIntro::EndCamAnim() {
+  camHandedBack = true;
   PlayerCamera* cam = Camera();
   fr::Transform* view = SprayPos(4);
   if (!cam) return;
@@ -225,15 +231,17 @@ void PlayerIntro::HandOver() {
 
 void PlayerIntro::Skip() {
   stop_routine(introRoutine);
-  const bool camMoving = routine_running(camRoutine);
+  // The camera routine starts with the spraying.
+  const bool spraying = static_cast<bool>(camRoutine);
   stop_routine(camRoutine);
   if (shakeSound) shakeSound->stop();
   if (sprayParticles) sprayParticles->stop();
   if (spraySound) spraySound->stop();
-  if (camMoving) {
-    EndCamAnim();
-    ReattachHolder();
-  }
+  // Whatever the opening has not done yet, done now: the player at the wall, the camera on the
+  // final view and its holder back under the rig.
+  if (!spraying) PlaceSprayer();
+  if (!camHandedBack) EndCamAnim();
+  ReattachHolder();
   // Still held: the can falls where the player stands.
   if (spray && spray->active_self() && spray->transform().parent()) DropSpray();
   if (anim && !anim->current_state(ActionLayer).is_name("Null")) anim->play("Null", ActionLayer);
@@ -279,15 +287,21 @@ fr::Routine PlayerIntro::loadGrafitti() {
   }
   fileName = found.front();
 
-  std::shared_ptr<fr::Texture> picture = fr::Texture::create(8, 8);
+  // Read and decoded off the frame (a large picture takes a while); the built-in picture shows
+  // until it is ready.
+  grafitti->set_main_texture(defaultGrafitti);
   fr::ImageLimits limits;
   limits.max_side = fr::Texture::kMaxImageSize;
   limits.scale_to_fit = true;
-  std::string error;
-  const auto bytes = fr::read_file(fileName, fr::kMaxPictureFileBytes, &error);
-  if (!bytes || !picture->load_image(bytes->data(), bytes->size(), limits, &error)) {
+  fr::TextureLoad load(fileName, limits);
+  if (!world().app().loads_in_background) load.wait();
+  if (!load.ready()) co_await fr::wait_until([&load] { return load.ready(); });
+
+  std::shared_ptr<fr::Texture> picture = load.texture();
+  if (!picture) {
     // The wall never shows garbage: a copy of the built-in picture stands in.
-    fr::log_warning("graffiti picture \"" + fileName + "\" not used: " + error);
+    fr::log_warning("graffiti picture \"" + fileName + "\" not used: " + load.error());
+    picture = fr::Texture::create(8, 8);
     if (defaultGrafitti && defaultGrafitti->width() > 0) {
       picture->set_pixels(defaultGrafitti->width(), defaultGrafitti->height(),
                           defaultGrafitti->pixels());

@@ -74,8 +74,10 @@ class PlayerIntro : public fr::Behaviour {
   fr::Transform* SprayPos(size_t index) const;
   // The camera is handed back, facing along the final reference point.
   void EndCamAnim();
-  // The camera holder goes back under its parent, on it.
+  // The camera holder goes back under its parent, on it, and stays there.
   void ReattachHolder();
+  // The player at its spraying spot.
+  void PlaceSprayer();
   void DropSpray();
   // Control goes back to the player; the plane's wait begins.
   void HandOver();
@@ -86,6 +88,7 @@ class PlayerIntro : public fr::Behaviour {
   fr::RoutineHandle introRoutine;
   fr::RoutineHandle camRoutine;
   bool introOver = false;
+  bool camHandedBack = false;
   fr::Ref<fr::ParticleSystem> sprayParticles;
   fr::Ref<fr::AudioSource> spraySound;
 };

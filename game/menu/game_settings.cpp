@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/player/tavon_utility.h"
+#include "platform/app.h"
 #include "platform/log.h"
 #include "platform/render.h"
 #include "platform/sound.h"
@@ -17,7 +18,12 @@ constexpr std::array<const char*, 5> kShadowLabels{"Disabled", "Low", "Medium", 
 constexpr std::array<const char*, 3> kTextureLabels{"High", "Medium", "Low"};
 constexpr std::array<const char*, 3> kFpsLabels{"Low", "Medium", "High"};
 constexpr std::array<int, 3> kFrameRates{30, 40, 60};
-constexpr int kFirstResolution = 50;
+// A first run on a phone draws half of each side at 30 frames a second, to spare its battery; a
+// desktop starts sharp and smooth, at every pixel and 60 frames a second.
+constexpr int kFirstPhoneResolution = 50;
+constexpr int kFirstPhoneFps = 0;
+constexpr int kFirstDesktopResolution = 100;
+constexpr int kFirstDesktopFps = 2;
 // A base size beyond this is not a screen: the stored value is damaged.
 constexpr int kLargestScreenSide = 16384;
 
@@ -77,6 +83,16 @@ std::string GameSettings::validate() const {
   return {};
 }
 
+int GameSettings::FirstResolution() const {
+  const int p = world().app().is_mobile() ? kFirstPhoneResolution : kFirstDesktopResolution;
+  if (ValidResolution(p)) return p;
+  return 30 + 10 * (static_cast<int>(resolutionSelects.size()) - 1);
+}
+
+int GameSettings::FirstFps() const {
+  return world().app().is_mobile() ? kFirstPhoneFps : kFirstDesktopFps;
+}
+
 bool GameSettings::ValidResolution(int p) const {
   if (p < 30 || p > 100 || p % 10 != 0) return false;
   return resolutionSelects.empty() || static_cast<size_t>(p / 10 - 3) < resolutionSelects.size();
@@ -96,8 +112,7 @@ void GameSettings::RepairStore() {
     }
   }
   if (store.has("ResolutionX") && !ValidResolution(store.get("resolution"))) {
-    int p = kFirstResolution;
-    if (!ValidResolution(p)) p = 30 + 10 * (static_cast<int>(resolutionSelects.size()) - 1);
+    const int p = FirstResolution();
     fr::log_warning("settings: \"resolution\" = " + std::to_string(store.get("resolution")) +
                     " has no button; using " + std::to_string(p));
     store.set("resolution", p);
@@ -105,7 +120,7 @@ void GameSettings::RepairStore() {
   RepairLevel(store, "bloom", 0, 1, 0);
   RepairLevel(store, "shadow", 0, 4, 3);
   RepairLevel(store, "texture", 0, 2, 0);
-  RepairLevel(store, "fps", 0, 2, 0);
+  RepairLevel(store, "fps", 0, 2, FirstFps());
 }
 
 void GameSettings::start() {
@@ -125,7 +140,7 @@ void GameSettings::start() {
     W = screen.width;
     store.set("ResolutionX", W);
     store.set("ResolutionY", H);
-    store.set("resolution", kFirstResolution);
+    store.set("resolution", FirstResolution());
   }
   if (store.has("bloom")) {
     bloomC = store.get("bloom") == 0 ? 1 : 0;
@@ -148,8 +163,8 @@ void GameSettings::start() {
   if (store.has("fps")) {
     fpsC = store.get("fps") - 1;
   } else {
-    fpsC = -1;
-    store.set("fps", -1);
+    fpsC = FirstFps() - 1;
+    store.set("fps", fpsC);
   }
   ToggleBloom();
   ToggleShadow();
@@ -208,9 +223,12 @@ void GameSettings::SetResolution(int p) {
       resolutionSelects[static_cast<size_t>(index)]) {
     resolutionSelects[static_cast<size_t>(index)]->color = fr::Color{1, 1, 1, 0.2f};
   }
+  // The base size says what the percentage came to on the screen of the first run; the picture
+  // is drawn at the percentage of the window there is now, whatever its shape (a phone turned
+  // on its side, a resized window), so it is never stretched.
   const int width = static_cast<int>(static_cast<int64_t>(W) * p / 100);
   const int height = static_cast<int>(static_cast<int64_t>(H) * p / 100);
-  world().renderer().set_resolution(width, height, true);
+  world().renderer().set_render_scale(static_cast<float>(p) / 100);
   currentResolution = fr::Vec2(static_cast<float>(width), static_cast<float>(height));
   world().settings().set("resolution", p);
 }

@@ -55,6 +55,9 @@ class GameSettings : public fr::Behaviour {
   // Replaces stored values that a damaged or hand-edited store holds outside their ranges.
   void RepairStore();
   bool ValidResolution(int p) const;
+  // The resolution and frame-rate level a first run stores, by the kind of machine.
+  int FirstResolution() const;
+  int FirstFps() const;
   fr::CanvasGroup* ChosenLoadingScreen() const;
 
   int H = 0;

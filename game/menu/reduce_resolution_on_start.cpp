@@ -1,7 +1,5 @@
 #include "game/menu/reduce_resolution_on_start.h"
 
-#include <cstdint>
-
 #include "platform/render.h"
 #include "platform/world.h"
 
@@ -23,8 +21,8 @@ void ReduceResolutionOnStart::start() {
   const fr::Resolution current = renderer.resolution();
   resH = current.height;
   resW = current.width;
-  renderer.set_resolution(static_cast<int>(static_cast<int64_t>(resW) * Resolution / 100),
-                          static_cast<int>(static_cast<int64_t>(Resolution) * resH / 100), true);
+  // A share of the share in force, so the cut keeps following the window's shape.
+  renderer.set_render_scale(renderer.render_scale() * static_cast<float>(Resolution) / 100);
 }
 
 }  // namespace game

@@ -1,5 +1,6 @@
 // Lowers the render resolution to a fixed percentage of whatever is in force when its scene
-// starts (so after the menu has lowered it, it lowers it further).
+// starts (so after the menu has lowered it, it lowers it further); the window's shape and later
+// changes of its size still decide the drawn size.
 #pragma once
 
 #include "platform/fields.h"

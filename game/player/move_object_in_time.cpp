@@ -78,4 +78,9 @@ void MoveObjectInTime::SetPositionAndRotaion(const fr::Transform& targetT, float
   SetPositionAndRotaion(targetT, time, time);
 }
 
+void MoveObjectInTime::Stop() {
+  move = false;
+  rotate = false;
+}
+
 }  // namespace game

@@ -20,6 +20,8 @@ class MoveObjectInTime : public fr::Behaviour {
   void SetRotation(fr::Vec3 rotation, float time);
   void SetPositionAndRotaion(const fr::Transform& target, float pos, float rot);
   void SetPositionAndRotaion(const fr::Transform& target, float time);
+  // Ends both motions where the object stands; nothing moves it from the next frame on.
+  void Stop();
 
  private:
   float t = 0;

@@ -133,6 +133,8 @@ class PlayerController : public fr::Behaviour {
   void DroneCollision(bool collide);
   void Stealth();
   fr::Routine DoStealth();
+  // The player is being placed for a takedown or plays it: it holds the guard and stays put.
+  bool InTakedown() const;
   void ClimbingLadder();
 
   // The placement routine of the current takedown, and the guard search's reused hit list.

@@ -134,9 +134,10 @@ void PlayerController::Movement(float x, float y) {
   // After the move: this frame moved with the unclamped speed.
   moveDir.y = std::clamp(moveDir.y, -8.0f, std::max(-8.0f, jumpVel.y));
 
+  // No jump and no parkour during a takedown: the guard would go along.
   if ((w.input().button_down("Jump") || isJumping || runParkourTemp) &&
       (!TAVONUtility::AnimationTag(a, 1, "Parkour") || a.next_state(1).is_name("Null")) &&
-      !a.current_state(1).is_name("HardLand")) {
+      !a.current_state(1).is_name("HardLand") && !InTakedown()) {
     pinfo->GetParkourInfo();
   }
 

@@ -4,6 +4,7 @@
 #include "game/guards/enemy_ai_control.h"
 #include "game/guards/enemy_fov.h"
 #include "game/player/player_controller.h"
+#include "game/player/tavon_utility.h"
 #include "platform/animation.h"
 #include "platform/input.h"
 #include "platform/physics.h"
@@ -28,6 +29,11 @@ void PlayerController::Stealth() {
       EnemyAIControl* ai = guard.get_component<EnemyAIControl>();
       if (ai) ai->isStealthKillingVictim = true;
       lastEnPoint.reset(ai ? ai->stealthPos.get() : nullptr);
+      // A jump in progress ends here: the guard is pulled towards the player's grip for as long
+      // as the takedown plays, and a player still flying off would carry it through the air.
+      isJumping = false;
+      nxtJump = 0;
+      moveDir = fr::vec3::zero;
       // A takedown of another guard restarts the placement on the new one.
       stop_routine(stealthRoutine);
       stealthRoutine = start_routine(DoStealth());
@@ -63,6 +69,10 @@ fr::Routine PlayerController::DoStealth() {
       guardAnim->cross_fade("Stealth_1", 0.04f);
     }
   }
+}
+
+bool PlayerController::InTakedown() const {
+  return stPos || (anim && TAVONUtility::AnimationTag(*anim, 0, "Stealth"));
 }
 
 fr::GameObject* PlayerController::GetNearByPlayer(float radius) {

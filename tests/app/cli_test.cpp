@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,8 +38,8 @@ class Cli : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  // `shell` runs first in the same shell (e.g. a file size limit); `mode` is --headless, or empty
-  // for a window.
+  // `shell` runs first in the same shell (a file size limit, or variables for the run as
+  // "NAME=value ..."); `mode` is --headless, or empty for a window.
   Result run(const std::string& args, const std::string& shell = "",
              const std::string& mode = "--headless") {
     std::string err = (dir / "stderr.txt").string();
@@ -66,6 +67,20 @@ class Cli : public ::testing::Test {
     for (std::string line; std::getline(in, line);)
       lines.push_back(nlohmann::json::parse(line));
     return lines;
+  }
+  // The trace of a run and of its replay: `frames` lines each, the same line for line. Returns
+  // the run's.
+  std::vector<nlohmann::json> same_traces(const std::string& live, const std::string& replay,
+                                          size_t frames) {
+    const auto a = trace(live), b = trace(replay);
+    EXPECT_EQ(a.size(), frames);
+    EXPECT_EQ(b.size(), a.size());
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+      if (b[i] == a[i]) continue;
+      ADD_FAILURE() << "the traces part at frame " << i + 1 << ": " << a[i] << " against " << b[i];
+      break;
+    }
+    return a;
   }
   fs::path dir;
 };
@@ -179,6 +194,41 @@ TEST_F(Cli, WithoutASceneTheMenuOpensAndStartReachesTheCity) {
   ASSERT_GT(shown, faded);
   ASSERT_GT(city, shown);
   EXPECT_TRUE(lines[size_t(city)]["values"][menu].is_null()) << "the menu is gone";
+}
+
+// ABOUT PARKOUR tapped in a headless run: nobody is there to read the page, so no browser starts
+// (a pretend opener on the PATH would leave a mark) and the log says why.
+TEST_F(Cli, ALinkTappedInAHeadlessRunStartsNoBrowser) {
+  fs::create_directories(dir / "bin");
+  const std::string opener =
+      write("bin/xdg-open", "#!/bin/sh\ntouch '" + (dir / "opened").string() + "'\n");
+  fs::permissions(opener, fs::perms::owner_all);
+  // The link sits at (-495, -385) of the 1440 x 1080 layout: (310, 103) on the 1280 x 720 screen.
+  const std::string input = write("link.json", R"({"events": [
+    {"t": 0.5, "touch": 0, "phase": "began", "pos": [310, 103]},
+    {"t": 0.55, "touch": 0, "phase": "ended", "pos": [310, 103]}]})");
+  Result r = run("--frames 60 --input " + input, "PATH=" + (dir / "bin").string() + ":$PATH");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("not opening the link https://en.wikipedia.org/wiki/Parkour"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(dir / "opened"));
+}
+
+// Without a sound card the run says so in one line: the sound libraries' own failed look-ups
+// (eight lines from ALSA, one from OpenAL Soft) stay quiet.
+TEST_F(Cli, WithoutASoundDeviceOneLineSaysSo) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no display (run under xvfb-run)";
+  const std::string err = (dir / "err.txt").string();
+  // A window opens the sound device; ALSA is the one driver tried.
+  const std::string windowed =
+      "cd " + std::string(FREERUN_SOURCE_DIR) + " && ALSOFT_DRIVERS=alsa " + FREERUN_BINARY +
+      " --scene sample --frames 2 --data-dir " + (dir / "data").string() + " >/dev/null 2>" + err;
+  ASSERT_EQ(std::system(windowed.c_str()), 0) << read(err);
+  const std::string said = read(err);
+  EXPECT_EQ(said.find("ALSA lib"), std::string::npos) << said;
+  EXPECT_EQ(said.find("AL lib:"), std::string::npos) << said;
 }
 
 struct BadRun {
@@ -365,13 +415,60 @@ TEST_F(Cli, AWindowedRecordingReplaysHeadlessToTheSameTrace) {
   // No --seed, --dt or --frames: the recording brings them.
   Result r = run("--scene city --input " + recording + " --trace " + replay + watches);
   ASSERT_EQ(r.code, 0) << r.err;
-  const auto a = trace(live), b = trace(replay);
-  ASSERT_EQ(a.size(), 90u);
-  ASSERT_EQ(b.size(), a.size());
-  for (size_t i = 0; i < a.size(); ++i)
-    ASSERT_EQ(b[i], a[i]) << "frame " << i + 1;
+  const auto a = same_traces(live, replay, 90);
+  ASSERT_FALSE(a.empty());
   EXPECT_NE(a.front()["values"]["Player:transform.position"],
             a.back()["values"]["Player:transform.position"]);
+}
+
+// The step-up's variant comes from a counter in the settings store: a recording carries the
+// store as the run began and a replay plays from it, never from (or onto) the settings file of
+// the data folder it is given, so a machine whose store holds another counter replays the same.
+TEST_F(Cli, ARecordingCarriesTheStoredGameStateAndAReplayLeavesTheSettingsFileAlone) {
+  auto data = [&](const std::string& name, int stepInt) {
+    fs::create_directories(dir / name);
+    const std::string path = (dir / name / "settings.json").string();
+    std::ofstream(path) << "{\"stepInt\": " << stepInt << "}";
+    return path;
+  };
+  const std::string recorded = data("recorded", 1), other = data("other", 0);
+  const std::string route = std::string(FREERUN_SOURCE_DIR) + "/tests/web/route_city.json";
+  const std::string recording = (dir / "rec.json").string();
+  const std::string live = (dir / "live.jsonl").string(), replay = (dir / "replay.jsonl").string();
+  const std::string watch = " --watch Player:animator.1.current Player:transform.position";
+  Result r = run("--data-dir " + (dir / "recorded").string() +
+                 " --scene city --skip-intro --frames 200 --input " + route + " --record " +
+                 recording + " --trace " + live + watch);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const nlohmann::json rec = nlohmann::json::parse(read_text_file(recording).value_or("{}"));
+  EXPECT_EQ(rec.value("store", nlohmann::json()), nlohmann::json::parse(R"({"stepInt": 1})"));
+  EXPECT_NE(read_text_file(live).value_or("").find("StepUp_3"), std::string::npos)
+      << "the route steps up, with the variant a stored 1 gives";
+
+  const auto before = read_text_file(other);
+  r = run("--data-dir " + (dir / "other").string() + " --scene city --input " + recording +
+          " --trace " + replay + watch);
+  ASSERT_EQ(r.code, 0) << r.err;
+  same_traces(live, replay, 200);
+  EXPECT_EQ(read_text_file(other), before);
+  EXPECT_EQ(list_files((dir / "other").string(), "*"), std::vector<std::string>{other});
+}
+
+// A store in a recording holds whole numbers by key, like the settings file; anything else is
+// refused, naming the file.
+TEST_F(Cli, ARecordingWhoseStoreIsNoStoreIsRefused) {
+  const std::string good =
+      write("good.json", R"({"store": {"stepInt": -3, "bloom": 0}, "events": []})");
+  EXPECT_EQ(run("--scene sample --frames 1 --input " + good).code, 0);
+  for (const char* store :
+       {"[1]", "{\"stepInt\": 1.5}", "{\"stepInt\": \"1\"}", "{\"stepInt\": 4294967296}"}) {
+    const std::string recording =
+        write("rec.json", std::string(R"({"store": )") + store + R"(, "events": []})");
+    Result r = run("--scene sample --frames 1 --input " + recording);
+    EXPECT_NE(r.code, 0) << store;
+    EXPECT_NE(r.err.find("rec.json"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\"store\""), std::string::npos) << r.err;
+  }
 }
 
 // Replaying a recording with another seed, frame time or phone setting is refused, naming the

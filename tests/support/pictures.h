@@ -26,4 +26,9 @@ inline std::vector<uint8_t> halves(int width, int height, const uint8_t (&left)[
 std::vector<uint8_t> encode_jpeg(int width, int height, const std::vector<uint8_t>& rgba,
                                  int quality = 95);
 
+// A grey progressive JPEG of one component whose first scan holds the DC values and every one
+// of the other scans - 1 scans one run of empty blocks over the whole picture: little data that
+// costs a decoder a pass over every block of the picture per scan.
+std::vector<uint8_t> jpeg_of_empty_scans(int width, int height, int scans);
+
 }  // namespace fr::test

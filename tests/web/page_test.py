@@ -9,8 +9,10 @@ script serves both, starts Chromium and checks what the harness reports:
     frame, where the native build's headless run of the same input puts the player (within 1 mm),
     and the page drew a picture that is not one flat colour;
   - touches on the canvas work the phone's on-screen stick and walk the player; the sound is
-    asked to start on that first touch; the canvas and the game follow a narrower window at the
-    device pixel ratio;
+    asked to start on that first touch;
+  - a phone's start: the menu upright, a tap on Start, the city, then the phone turned; the canvas
+    follows the window at the device pixel ratio and the city is drawn at half of each of its
+    sides (a first run on a phone), in the window's own shape both ways, never stretched;
   - a graphics setting tapped in the menu is still set after a reload (IndexedDB);
   - the browser reported no WebGL error.
 Skipped, and passing, when there is no web build or no Chromium.
@@ -27,6 +29,7 @@ import subprocess
 import sys
 import tempfile
 import zlib
+from urllib.parse import quote
 from pathlib import Path
 
 from page_server import PageServer
@@ -41,6 +44,10 @@ TOLERANCE = 0.001  # metres
 PIXEL_RATIO = 1.5
 # Each step fails fast with the page's own message; this is only the safety net for a hang.
 TIMEOUT = 300
+# The size the city's camera is drawn at; the menu's camera, so that the run's first scene has
+# something to trace.
+CAMERA = "CameraRig/IntroHolder/Pivot/Main Camera:view.size"
+MENU_CAMERA = "Main Camera:view.size"
 
 
 def png_pixels(data):
@@ -196,14 +203,32 @@ def check_touch(touch, tmp):
     for state, resumes in zip(touch["soundBefore"], touch["resumesAfterTouch"]):
         if state != "running" and resumes == 0:
             raise AssertionError(f"a {state} audio context was not resumed on the first touch")
-    size = touch["size"]
-    wanted = [round(c * size["dpr"]) for c in size["css"]]
-    print(f"web page test: window {size['css']} at pixel ratio {size['dpr']}, canvas "
-          f"{size['canvas']}")
-    if size["css"][0] != 480 or any(abs(a - b) > 1 for a, b in zip(size["canvas"], wanted)):
-        raise AssertionError(f"the canvas {size['canvas']} does not follow the window {wanted}")
-    width, height = png_of(touch["shot"], "touch", tmp)
-    if abs(width - size["canvas"][0]) > 1 or abs(height - size["canvas"][1]) > 1:
+    png_of(touch["shot"], "touch", tmp)
+
+
+def check_rotate(rotate, tmp):
+    lines = trace_lines(rotate["trace"])
+    by_frame = {line["frame"]: line["values"][CAMERA] for line in lines}
+    for name in ("upright", "turned"):
+        size = rotate[name]
+        drawn = by_frame.get(size["frame"])
+        wanted = [round(c * rotate["dpr"]) for c in size["css"]]
+        print(f"web page test: {name}: window {size['css']} at pixel ratio {rotate['dpr']}, "
+              f"canvas {size['canvas']}, the city drawn at {drawn}")
+        if any(abs(a - b) > 1 for a, b in zip(size["canvas"], wanted)):
+            raise AssertionError(f"{name}: the canvas {size['canvas']} does not follow the window "
+                                 f"{wanted}")
+        if drawn is None:
+            raise AssertionError(f"{name}: the tap on Start did not reach the city")
+        half = [c // 2 for c in size["canvas"]]
+        if any(abs(a - b) > 1 for a, b in zip(drawn, half)):
+            raise AssertionError(f"{name}: the city is drawn at {drawn}, not at half of the "
+                                 f"canvas {size['canvas']}: the picture is stretched")
+    if rotate["turned"]["css"][0] <= rotate["turned"]["css"][1]:
+        raise AssertionError(f"the window did not turn: {rotate['turned']['css']}")
+    width, height = png_of(rotate["shot"], "rotate", tmp)
+    canvas = rotate["turned"]["canvas"]
+    if abs(width - canvas[0]) > 1 or abs(height - canvas[1]) > 1:
         raise AssertionError(f"the game drew {width}x{height}, not the canvas' size")
 
 
@@ -239,11 +264,13 @@ def main():
             (site / f.name).symlink_to(f)
         shutil.copy(INPUT, site / INPUT.name)
         shutil.copy(HERE / "harness.html", site / "harness.html")
-        query = f"steps=badQueries,route,touch,settings&frames={FRAMES}&input={INPUT.name}"
+        query = (f"steps=badQueries,route,touch,rotate,settings&frames={FRAMES}"
+                 f"&input={INPUT.name}&watch={quote(MENU_CAMERA + ',' + CAMERA)}")
         report, log = play_in_browser(site, tmp, query)
         check_bad_queries(report["badQueries"])
         check_route(report["route"], native, tmp)
         check_touch(report["touch"], tmp)
+        check_rotate(report["rotate"], tmp)
         check_settings(report["settings"])
         check_browser_log(log)
     return 0

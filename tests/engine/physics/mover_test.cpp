@@ -190,11 +190,12 @@ TEST(CharacterMover, IsGroundedAfterLandingAndNotAfterWalkingOffALedge) {
 
 // The player's capsule dropped beside a box edge at a sweep of offsets, for a second. The caller
 // stops pushing it down as soon as it touches anything, as a game does whose own ground probe
-// sees the box: only a free capsule gets gravity. An edge under the round bottom at a walkable
-// angle holds it and it is grounded there; from any farther out it slides off to the floor.
+// sees the box: only a free capsule gets gravity. An edge close under the axis holds the round
+// bottom within 2 cm of the top, and it is grounded there; from farther out (even where the
+// contact normal would be walkable) it slides off to the floor, never held in between.
 TEST(CharacterMover, DroppedOntoABoxEdgeItStandsOrSlidesOff) {
   const float radius = 0.3f, skin = 0.04f;
-  const float holds = radius * std::sqrt(0.5f);  // where the contact normal is 45 degrees
+  const float walkable = radius * std::sqrt(0.5f);  // where the contact normal is 45 degrees
   for (int i = 0; i <= 17; ++i) {
     const float offset = 0.02f * static_cast<float>(i);  // the box's side from the capsule's axis
     SCOPED_TRACE(testing::Message() << "axis " << offset << " short of the side");
@@ -211,20 +212,23 @@ TEST(CharacterMover, DroppedOntoABoxEdgeItStandsOrSlidesOff) {
       m.move(Vec3(0, vy * kPhysicsDt, 0));
     }
     const float bottom = capsule_bottom(m);
+    const bool on_top = std::abs(bottom - (0.5f + skin)) < 0.02f;
+    const bool on_floor = std::abs(bottom - skin) < 0.01f;
     EXPECT_TRUE(m.grounded());
-    if (offset < holds - 0.01f) {
-      EXPECT_GT(bottom, 0.5f - radius * 0.5f) << "held by the edge";
-    } else if (offset > holds + 0.01f) {
-      EXPECT_NEAR(bottom, skin, 0.01f) << "slid off to the floor";
+    EXPECT_TRUE(on_top || on_floor) << "held in the air at " << bottom;
+    if (offset < 0.05f) {
+      EXPECT_TRUE(on_top) << "the edge under the axis holds it";
     }
-    EXPECT_TRUE(bottom > 0.5f - radius * 0.5f || bottom < skin + 0.01f)
-        << "held in the air at " << bottom;
+    if (offset > walkable - 0.05f) {
+      EXPECT_TRUE(on_floor) << "slid off to the floor";
+    }
   }
 }
 
 // The same edge met by a jog jump along the box's side, the capsule jogging on after it comes
 // down, as the game's locomotion does (gravity only while in the air): within a second of the
-// landing it stands on the edge or on the floor, never held in between.
+// landing it stands on the top (its bottom within 2 cm of it) or on the floor, never held in
+// between.
 TEST(CharacterMover, JumpedAlongABoxEdgeItStandsOrSlidesOffWhileJoggingOn) {
   const float radius = 0.3f, skin = 0.04f;
   for (int i = 0; i <= 17; ++i) {
@@ -245,7 +249,7 @@ TEST(CharacterMover, JumpedAlongABoxEdgeItStandsOrSlidesOffWhileJoggingOn) {
     ASSERT_LT(landed, 90);  // a second of jogging on after it
     const float bottom = capsule_bottom(m);
     EXPECT_TRUE(m.grounded());
-    EXPECT_TRUE(bottom > 0.5f - radius * 0.5f || bottom < skin + 0.01f)
+    EXPECT_TRUE(std::abs(bottom - (0.5f + skin)) < 0.02f || std::abs(bottom - skin) < 0.01f)
         << "held in the air at " << bottom;
   }
 }

@@ -267,15 +267,26 @@ TEST_F(Planning, ParticlesAreOneBatchPerEffect) {
   EXPECT_EQ(w.plan().particle_instances.size(), 12u);
 }
 
-TEST_F(Planning, TheResolutionFollowsTheScreenUntilItIsSet) {
+// The drawn size is the screen's at the render scale, whatever shape the screen takes later: a
+// size fixed once would stretch the picture when the window is resized or the phone turned.
+TEST_F(Planning, TheResolutionIsTheScreensAtTheRenderScale) {
   Renderer& r = w->renderer();
+  w->input().set_screen_size({2340, 1080});
   EXPECT_EQ(r.resolution(), r.screen_size());
-  r.set_resolution(1170, 540, true);
+  r.set_render_scale(0.5f);
   w.step();
   EXPECT_EQ(r.resolution(), (Resolution{1170, 540}));
   EXPECT_EQ(screen_view().size, (Resolution{1170, 540}));
-  r.set_resolution(0, 100000, true);
-  EXPECT_EQ(r.resolution(), (Resolution{16, 8192}));
+  w->input().set_screen_size({1080, 2340});  // turned upright
+  w.step();
+  EXPECT_EQ(r.screen_size(), (Resolution{1080, 2340}));
+  EXPECT_EQ(screen_view().size, (Resolution{540, 1170}));
+  r.set_render_scale(0.7f);  // no float rounding below the whole pixel: 1080 * 0.7 is 756
+  EXPECT_EQ(r.resolution(), (Resolution{756, 1638}));
+  r.set_render_scale(0);
+  EXPECT_EQ(r.resolution(), (Resolution{16, 16}));
+  r.set_render_scale(10);
+  EXPECT_EQ(r.resolution(), (Resolution{8192, 8192}));
 }
 
 TEST(PlanningWithoutCamera, NothingIsDrawnAndNothingBreaks) {

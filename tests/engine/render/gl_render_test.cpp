@@ -409,7 +409,7 @@ TEST_F(GlScene, TheScreenshotIsThePictureAsAPng) {
 }
 
 TEST_F(GlScene, ALowerRenderResolutionStillFillsTheWindow) {
-  w.renderer().set_resolution(160, 120, true);
+  w.renderer().set_render_scale(0.5f);
   const Picture p = draw();
   EXPECT_EQ(p.width, kWidth);
   const Vec2 lit = pixel_of({-3, 0, 0.5f});

@@ -31,8 +31,10 @@ inline uint32_t png_crc(const uint8_t* p, size_t n, uint32_t c = 0xffffffffu) {
   return c;
 }
 
-// An uncompressed ("stored") PNG of RGBA rows given top to bottom.
-inline std::vector<uint8_t> encode_png(int width, int height, const std::vector<uint8_t>& rgba) {
+// An uncompressed ("stored") PNG of RGBA rows given top to bottom; interlaced, its rows come in
+// the seven passes of Adam7.
+inline std::vector<uint8_t> encode_png(int width, int height, const std::vector<uint8_t>& rgba,
+                                       bool interlaced = false) {
   auto crc = [](const uint8_t* p, size_t n) { return png_crc(p, n); };
   std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   auto be32 = [](std::vector<uint8_t>& v, uint32_t x) {
@@ -49,14 +51,25 @@ inline std::vector<uint8_t> encode_png(int width, int height, const std::vector<
   std::vector<uint8_t> ihdr;
   be32(ihdr, static_cast<uint32_t>(width));
   be32(ihdr, static_cast<uint32_t>(height));
-  ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+  ihdr.insert(ihdr.end(), {8, 6, 0, 0, static_cast<uint8_t>(interlaced ? 1 : 0)});
   chunk("IHDR", ihdr);
+  struct Pass {
+    int x0, y0, dx, dy;
+  };
+  const std::vector<Pass> passes =
+      interlaced ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
+                 : std::vector<Pass>{{0, 0, 1, 1}};
   std::vector<uint8_t> raw;
-  const size_t row = static_cast<size_t>(width) * 4;
-  for (int y = 0; y < height; ++y) {
-    raw.push_back(0);
-    raw.insert(raw.end(), rgba.begin() + static_cast<long>(y * row),
-               rgba.begin() + static_cast<long>((y + 1) * row));
+  for (const Pass& p : passes) {
+    if (p.x0 >= width) continue;  // a pass with no columns has no rows either
+    for (int y = p.y0; y < height; y += p.dy) {
+      raw.push_back(0);
+      for (int x = p.x0; x < width; x += p.dx) {
+        const auto at = rgba.begin() + (static_cast<long>(y) * width + x) * 4;
+        raw.insert(raw.end(), at, at + 4);
+      }
+    }
   }
   std::vector<uint8_t> z = {0x78, 0x01};
   for (size_t at = 0; at < raw.size() || raw.empty();) {

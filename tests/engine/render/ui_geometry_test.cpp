@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "engine/render/font_atlas.h"
 #include "engine/render/ui_geometry.h"
 #include "platform/render.h"
@@ -162,6 +167,56 @@ TEST_F(TextLayout, WrapsAtSpacesToFitTheBox) {
   }
   EXPECT_LT(lowest_wrapped, lowest_one - font.line_height(20) * 1.5f);
   EXPECT_LE(widest, 82);
+}
+
+// Small text is drawn from the atlas's mip levels. At every level used, what the filtering of a
+// glyph's quad reaches holds no ink of another glyph: no faint sliver of a neighbour shows
+// beside a letter ("QUIT|") at any size.
+TEST_F(TextLayout, NoMipLevelDrawnReachesANeighboursInk) {
+  const int n = font.atlas_size();
+  const std::vector<uint8_t>& bitmap = font.bitmap();
+  // Inked texels in [0, x) x [0, y), so that any rectangle's ink is counted at once.
+  const auto at = [n](int x, int y) { return static_cast<size_t>(y) * (n + 1) + x; };
+  std::vector<int64_t> sum(static_cast<size_t>(n + 1) * (n + 1), 0);
+  for (int y = 0; y < n; ++y) {
+    for (int x = 0; x < n; ++x) {
+      const int64_t inked = bitmap[static_cast<size_t>(y) * n + x] != 0 ? 1 : 0;
+      sum[at(x + 1, y + 1)] = inked + sum[at(x, y + 1)] + sum[at(x + 1, y)] - sum[at(x, y)];
+    }
+  }
+  const auto ink_in = [&](float x0, float y0, float x1, float y1) {
+    const auto clamp = [n](float v) { return std::clamp(static_cast<int>(v), 0, n); };
+    const int a = clamp(x0), b = clamp(y0), c = clamp(x1), d = clamp(y1);
+    return sum[at(c, d)] - sum[at(a, d)] - sum[at(c, b)] + sum[at(a, b)];
+  };
+  int glyphs = 0;
+  for (uint32_t c = 33; c <= 255; ++c) {
+    if (c >= 127 && c < 161) continue;
+    std::string text;
+    if (c < 128) {
+      text = std::string(1, static_cast<char>(c));
+    } else {
+      text = {static_cast<char>(0xc0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3f))};
+    }
+    std::vector<FontAtlas::GlyphQuad> q;
+    font.layout(text, 48, 1000, 100, UiTextAlign::upper_left, false, q);
+    if (q.size() != 1) continue;
+    ++glyphs;
+    const Vec2 lo = glm::min(q[0].uv0, q[0].uv1) * static_cast<float>(n);
+    const Vec2 hi = glm::max(q[0].uv0, q[0].uv1) * static_cast<float>(n);
+    const int64_t own =
+        ink_in(std::floor(lo.x), std::floor(lo.y), std::ceil(hi.x), std::ceil(hi.y));
+    for (int level = 0; level <= FontAtlas::kMaxMipLevel; ++level) {
+      // A sample inside the quad blends texels of the level (each t atlas texels wide) whose
+      // centres lie within one texel of it.
+      const float t = static_cast<float>(1 << level);
+      const Vec2 from = glm::floor((lo - 1.5f * t) / t) * t;
+      const Vec2 to = glm::ceil((hi + 1.5f * t) / t) * t;
+      EXPECT_EQ(ink_in(from.x, from.y, to.x, to.y), own)
+          << "U+" << std::hex << c << std::dec << " at mip level " << level;
+    }
+  }
+  EXPECT_GT(glyphs, 180);
 }
 
 TEST_F(TextLayout, AlignmentPlacesTheLineInTheBox) {

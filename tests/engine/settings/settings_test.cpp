@@ -3,8 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/log.h"
@@ -79,7 +83,6 @@ TEST(Settings, DamagedFilesAreMovedAsideWithOneWarning) {
     SCOPED_TRACE(text);
     TempDir dir;
     const std::string path = dir.file("settings.json");
-    write_raw(path + ".damaged", "an older damaged file");
     write_raw(path, text);
     LogCapture log;
     {
@@ -89,6 +92,7 @@ TEST(Settings, DamagedFilesAreMovedAsideWithOneWarning) {
       ASSERT_EQ(log.lines().size(), 1u);
       EXPECT_EQ(log.lines()[0].level, LogLevel::warning);
       EXPECT_TRUE(log.contains(path));
+      EXPECT_TRUE(log.contains(path + ".damaged"));
       EXPECT_EQ(read_text_file(path + ".damaged"), text);
       EXPECT_FALSE(read_text_file(path));
       s.set("bloom", 1);
@@ -96,6 +100,78 @@ TEST(Settings, DamagedFilesAreMovedAsideWithOneWarning) {
     EXPECT_EQ(Settings(path).get("bloom"), 1);
     EXPECT_EQ(log.lines().size(), 1u);
   }
+}
+
+// Each damaged file is kept beside the earlier ones, numbered in the order they came, so that
+// a second bad hand edit does not lose the first; past ten copies the oldest goes.
+TEST(Settings, EveryDamagedFileIsKeptUpToTheLatestTen) {
+  TempDir dir;
+  const std::string path = dir.file("settings.json");
+  auto damage = [&](int i) {
+    write_raw(path, "{\"edit\": " + std::to_string(i));  // never closed
+    LogCapture log;
+    Settings s(path);
+    EXPECT_EQ(log.lines().size(), 1u);
+    return log.lines().empty() ? std::string() : log.lines()[0].text;
+  };
+  EXPECT_NE(damage(1).find("kept as " + path + ".damaged,"), std::string::npos);
+  EXPECT_NE(damage(2).find("kept as " + path + ".damaged.2,"), std::string::npos);
+  EXPECT_EQ(read_text_file(path + ".damaged"), "{\"edit\": 1");
+  EXPECT_EQ(read_text_file(path + ".damaged.2"), "{\"edit\": 2");
+  // Names that only look like copies are not counted or touched.
+  for (const char* other : {"settings.json.damaged.02", "settings.json.damaged.x",
+                            "settings.json.damagedX", "other.json.damaged.9"})
+    write_raw(dir.file(other), "not ours");
+  for (int i = 3; i <= 12; ++i)
+    damage(i);
+  std::vector<std::string> kept;
+  for (int n = 3; n <= 12; ++n)
+    kept.push_back(path + ".damaged." + std::to_string(n));
+  for (const char* other : {"other.json.damaged.9", "settings.json.damaged.02",
+                            "settings.json.damaged.x", "settings.json.damagedX"})
+    kept.push_back(dir.file(other));
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(list_files(dir.path(), "*"), kept);
+  EXPECT_EQ(read_text_file(path + ".damaged.12"), "{\"edit\": 12");
+}
+
+// A process killed in the middle of a write leaves its temporary file; the next load removes
+// those nobody can still be writing: this process's own, a gone process's and old ones. A fresh
+// one of a living process may be mid-write and stays, and so does every other name.
+TEST(Settings, LoadingRemovesTheTemporaryFilesOfWritesThatNeverFinished) {
+  TempDir dir;
+  const std::string path = dir.file("settings.json");
+  const std::string living = std::to_string(::getppid());  // the test's parent is running
+  const std::string gone = "2147483646";                   // above any pid the system gives
+  struct Case {
+    std::string name;
+    bool removed;
+    bool old = false;
+  };
+  const Case cases[] = {
+      {"settings.json.tmp-" + gone + "-0", true},
+      {"settings.json.tmp-" + std::to_string(::getpid()) + "-3", true},
+      {"settings.json.tmp-" + living + "-7", false},
+      {"settings.json.tmp-" + living + "-8", true, true},
+      {"settings.json.tmp-" + gone, false},
+      {"settings.json.tmp-" + gone + "-", false},
+      {"settings.json.tmp-" + gone + "-1x", false},
+      {"settings.json.tmp--1-1", false},
+      {"settings.json.tmpx-" + gone + "-1", false},
+      {"other.json.tmp-" + gone + "-1", false},
+  };
+  for (const Case& c : cases) {
+    write_raw(dir.file(c.name), "{\"bloom\"");
+    if (c.old) {
+      std::filesystem::last_write_time(
+          dir.file(c.name), std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+  }
+  LogCapture log;
+  Settings s(path);  // no settings file yet: killed during the very first write
+  EXPECT_TRUE(log.lines().empty());
+  for (const Case& c : cases)
+    EXPECT_EQ(std::filesystem::exists(dir.file(c.name)), !c.removed) << c.name;
 }
 
 // A huge file is no store of ours: set aside at once, unread, like any damaged one.

@@ -160,6 +160,33 @@ TEST_F(Layout, ATurningCanvasMatchesTheShorterSideAndTurnsTheMatch) {
   }
 }
 
+// An expanding canvas keeps its whole reference on the screen: matched by whichever side gives
+// the smaller scale, turned with the screen when it turns for portrait.
+TEST_F(Layout, AnExpandingCanvasKeepsItsWholeReferenceOnTheScreen) {
+  Canvas& c = *canvas->get_component<Canvas>();
+  c.expand = true;
+  struct Case {
+    Vec2 screen;
+    bool turn;
+    float scale;
+  };
+  const Case cases[] = {
+      {{1920, 1080}, false, 1},          {{1440, 1080}, false, 0.75f},  // 4:3: by the width
+      {{2520, 1080}, false, 1},                                         // 21:9: by the height
+      {{1080, 1080}, false, 0.5625f},                                   // square
+      {{1080, 2340}, false, 0.5625f},     // upright, not turned: the width against 1920
+      {{1080, 2340}, true, 1},            // turned: 1080 x 1920, by the width
+      {{1440, 1920}, true, 1},            // 3:4 turned: by the height
+      {{720, 1920}, true, 720.0f / 1080}  // 3:8 turned: by the width
+  };
+  for (const Case& k : cases) {
+    c.turn_for_portrait = k.turn;
+    c.match_width_or_height = 0.3f;  // not used
+    w->input().set_screen_size(k.screen);
+    EXPECT_FLOAT_EQ(ui->scale(canvas), k.scale) << k.screen.x << "x" << k.screen.y;
+  }
+}
+
 struct NarrowCase {
   Vec2 screen;
   Vec2 bottom_left, top_right;  // in reference units: the canvas matches the screen's height

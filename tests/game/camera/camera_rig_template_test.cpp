@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "game/camera/minimap_camera.h"
 #include "game/camera/player_camera.h"
@@ -138,37 +139,64 @@ TEST_F(RigTemplate, BesideAWallTheRigKeepsItsDistanceBehindThePlayer) {
   EXPECT_LT(face - rig.x, reach + 0.05f);
 }
 
-// A wall behind the player or beside it while the camera turns round at 240 degrees a second,
+// Walls, a corner and a low ceiling round the player while the camera turns round one and a
+// half times at 240 degrees a second (the turn passes through every heading while it moves),
 // level and looking down: in no frame does a corner of the near plane (nor its centre, nor the
-// camera) come into the wall. The player stands with its capsule against the wall.
+// camera) come into a wall, and the camera never jumps. Near walls it hangs nearer the player's
+// head than in the open, so the turn moves it less there; the easing that pulls it in as a wall
+// comes behind it adds to that, but no frame moves it half as far again as a frame of the turn
+// in the open does (a wall that snaps it in moves it three times as far). The player stands with
+// its capsule against the walls.
 TEST_F(RigTemplate, TurningBesideAWallNoCornerOfTheNearPlaneEntersIt) {
+  constexpr float kEasedStep = 1.5f;
   const float touching = 0.3f + 0.05f;
+  // A slab 0.3 m over the player's head.
+  const Building ceiling{{0, 2.05f + 0.5f, 0}, {20, 1, 20}};
   const struct {
     const char* name;
-    Building building;
-  } walls[] = {
-      {"right", Beside(touching)}, {"left", Beside(-touching)}, {"behind", Behind(touching)}};
+    std::vector<Building> buildings;
+  } walls[] = {{"open", {}},
+               {"right", {Beside(touching)}},
+               {"left", {Beside(-touching)}},
+               {"behind", {Behind(touching)}},
+               {"corner behind and right", {Behind(touching), Beside(touching)}},
+               {"corner behind and left", {Behind(touching), Beside(-touching)}},
+               {"low ceiling", {ceiling}},
+               {"low ceiling, back to a wall", {ceiling, Behind(touching)}}};
+  float openStep = 0;  // the most the camera moves in one frame turning in the open
   for (const auto& wall : walls) {
     for (float pitch : {0.0f, 30.0f}) {
-      SCOPED_TRACE(testing::Message() << "wall " << wall.name << ", pitch " << pitch);
+      SCOPED_TRACE(testing::Message() << wall.name << ", pitch " << pitch);
+      std::string json;
+      for (const Building& b : wall.buildings)
+        json += b.Json();
       fr::test::TestWorld tw;
-      tw.load(Level(wall.building.Json()));
+      tw.load(Level(json));
       auto* rig = tw->find("CameraRig")->get_component<PlayerCamera>();
       const auto* cam = tw->find("Main Camera")->get_component<fr::Camera>();
       rig->pitch = pitch;
       tw.run_for(2);
-      const fr::Vec3 low = wall.building.min(), high = wall.building.max();
-      float nearest = 1e9f, eye = 1e9f;
-      for (int frame = 0; frame < 120; ++frame) {
-        if (frame < 90) rig->yaw += 4;
+      float nearest = 1e9f, eye = 1e9f, step = 0;
+      fr::Vec3 last = cam->transform().position();
+      for (int frame = 0; frame < 165; ++frame) {
+        if (frame < 135) rig->yaw += 4;
         tw.step();
-        for (const fr::Vec3& p : camera_test::NearPlane(*cam, camera_test::Aspect(*tw)))
-          nearest = std::min(nearest, camera_test::Gap(p, low, high));
-        eye = std::min(eye, camera_test::Gap(cam->transform().position(), low, high));
+        const fr::Vec3 at = cam->transform().position();
+        step = std::max(step, fr::distance(at, last));
+        last = at;
+        for (const Building& b : wall.buildings) {
+          for (const fr::Vec3& p : camera_test::NearPlane(*cam, camera_test::Aspect(*tw)))
+            nearest = std::min(nearest, camera_test::Gap(p, b.min(), b.max()));
+          eye = std::min(eye, camera_test::Gap(at, b.min(), b.max()));
+        }
       }
       EXPECT_GT(nearest, 0) << "the near plane went into the wall";
       EXPECT_GT(eye, -1e-3f) << "the camera went into the wall";
-      EXPECT_GT(rig->yaw, 359);
+      EXPECT_GT(rig->yaw, 539);
+      if (wall.buildings.empty())
+        openStep = std::max(openStep, step);
+      else
+        EXPECT_LE(step, kEasedStep * openStep) << "the camera jumped";
     }
   }
 }

@@ -2,6 +2,8 @@
 // that bring player and guard together.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,53 @@ TEST(Takedown, WhileThePlayerIsInItsTakedownTheGuardIsDrawnToThePlayersGrip) {
   EXPECT_NEAR(fr::angle(victim.rotation(), turnedFrom), 300 * kDt, 0.05f);
   EXPECT_LT(fr::distance(victim.position(), t.pc->es->transform().position()),
             fr::distance(from, t.pc->es->transform().position()));
+}
+
+// A runner pushing the stick who presses Jump during the takedown (or mashes Jump and Fight)
+// stays on the ground, and the guard with it: the takedown holds the runner, so the guard, drawn
+// to the runner's grip while it plays, is never carried off through the air. A jump already
+// under way when Fight goes down ends there.
+TEST(Takedown, JumpingDuringATakedownNeverCarriesTheGuardOff) {
+  const struct {
+    const char* name;
+    std::vector<int> jumps;  // frames counted from the Fight press (negative: before it)
+    bool mash;               // Jump and Fight in turn every third frame from the press on
+  } cases[] = {{"jump in the press's frame", {0}, false},
+               {"jump just before the press", {-4}, false},
+               {"jump at 0.2 s", {12}, false},
+               {"jump at 0.6 s", {36}, false},
+               {"jump at 1.0 s", {60}, false},
+               {"jump at 1.4 s", {84}, false},
+               {"Jump and Fight mashed", {}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TakedownWorld t(guard("Guard", {0, 0, 1.2f}));
+    t.step(3);
+    fr::Transform& victim = t.guardObject("Guard")->transform();
+    const fr::Vec3 guardStart = victim.position();
+    t.stick(0.4f, 1);
+    float guardRise = 0, guardDrag = 0, runnerRise = 0;
+    for (int frame = -6; frame < 150; ++frame) {
+      const bool jump = std::find(c.jumps.begin(), c.jumps.end(), frame) != c.jumps.end() ||
+                        (c.mash && frame >= 0 && frame % 6 == 3);
+      const bool fight = frame == 0 || (c.mash && frame > 0 && frame % 6 == 0);
+      t.w.feed([jump, fight](fr::Input& in) {
+        if (jump) in.press_virtual_button("Jump");
+        if (fight) in.press_virtual_button("Fight");
+      });
+      t.step();
+      if (frame < 0) continue;
+      ASSERT_TRUE(t.takenDown("Guard"));
+      guardRise = std::max(guardRise, std::abs(victim.position().y - guardStart.y));
+      guardDrag =
+          std::max(guardDrag, fr::distance(fr::flat(victim.position()), fr::flat(guardStart)));
+      if (frame > 12 && t.anim->current_state(0).is_tag("Stealth"))
+        runnerRise = std::max(runnerRise, t.position().y);
+    }
+    EXPECT_LT(guardRise, 0.05f) << "the guard left the ground";
+    EXPECT_LT(guardDrag, 1.0f) << "the guard was dragged off";
+    EXPECT_LT(runnerRise, 0.05f) << "the runner left the ground during the takedown";
+  }
 }
 
 TEST(Takedown, ASecondTakedownOfAnotherGuardRestartsOnIt) {

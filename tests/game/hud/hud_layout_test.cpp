@@ -65,15 +65,15 @@ struct Panel {
 const Panel kPanels[] = {
     {"on foot",
      {"PlayerControls/MoveArea", "PlayerControls/JumpButton", "PlayerControls/RunButton",
-      "PlayerControls/FightButton", "PlayerControls/DroneButton", "EmoteStick", "EmoteStick/Label"},
+      "PlayerControls/FightButton", "PlayerControls/DroneButton", "PlayerControls/EmoteStick",
+      "PlayerControls/EmoteStick/Label"},
      {"PlayerControls/JumpButton", "PlayerControls/RunButton", "PlayerControls/FightButton",
-      "PlayerControls/DroneButton", "EmoteStick"},
+      "PlayerControls/DroneButton", "PlayerControls/EmoteStick"},
      {"Minimap", "DroneCallBack"}},
     {"flying the drone",
      {"DroneControls/DroneMoveArea", "DroneControls/DroneUpButton", "DroneControls/DroneDownButton",
-      "DroneControls/DroneButton", "EmoteStick", "EmoteStick/Label"},
-     {"DroneControls/DroneUpButton", "DroneControls/DroneDownButton", "DroneControls/DroneButton",
-      "EmoteStick"},
+      "DroneControls/DroneButton"},
+     {"DroneControls/DroneUpButton", "DroneControls/DroneDownButton", "DroneControls/DroneButton"},
      {"Minimap", "DroneError", "DroneActive", "DroneControls/DroneLabel"}},
 };
 
@@ -131,7 +131,8 @@ TEST(HudLayout, ControlsLieInsideTheScreenClearOfEachOtherAndOfTheMarksAtEverySi
         EXPECT_TRUE(Inside(a, screen)) << where << Describe(all[i], a) << " leaves the screen";
         for (size_t j = i + 1; j < all.size(); ++j) {
           // The stick and its label are one control.
-          if (all[i] == "EmoteStick" && all[j] == "EmoteStick/Label") continue;
+          if (all[i] == "PlayerControls/EmoteStick" && all[j] == "PlayerControls/EmoteStick/Label")
+            continue;
           const bool both_controls = i < panel.controls.size() && j < panel.controls.size();
           const float gap = both_controls ? kMinGapShare * shorter : 0;
           const ScreenRect b = RectOf(h, all[j]);
@@ -162,14 +163,11 @@ TEST(HudLayout, TheOpenEmoteWheelKeepsClearOfTheControls) {
   HudWorld h;
   h.w->app().mobile = true;
   h.w->find_path("HUD/EmoteWheel")->transform().set_local_scale(fr::vec3::one);
-  const char* const kSeen[] = {"EmoteStick",
-                               "EmoteStick/Label",
-                               "PlayerControls/JumpButton",
-                               "PlayerControls/RunButton",
-                               "PlayerControls/FightButton",
-                               "PlayerControls/DroneButton",
-                               "PlayerControls/MoveArea/StickBase",
-                               "Minimap"};
+  const char* const kSeen[] = {
+      "PlayerControls/EmoteStick",         "PlayerControls/EmoteStick/Label",
+      "PlayerControls/JumpButton",         "PlayerControls/RunButton",
+      "PlayerControls/FightButton",        "PlayerControls/DroneButton",
+      "PlayerControls/MoveArea/StickBase", "Minimap"};
   for (const fr::Vec2 screen : kScreens) {
     h.w->input().set_screen_size(screen);
     const std::string at = std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y));
@@ -184,7 +182,7 @@ TEST(HudLayout, TheOpenEmoteWheelKeepsClearOfTheControls) {
 }
 
 // A finger on the middle of a control works that control, on foot and with the drone flown, at
-// a wide, a 4:3 and an upright screen.
+// a wide, a 4:3 and an upright screen; with the drone flown the player's own controls take none.
 TEST(HudLayout, AFingerOnTheMiddleOfEachControlReachesIt) {
   for (const fr::Vec2 screen : {fr::Vec2(2340, 1080), fr::Vec2(720, 540), fr::Vec2(540, 960)}) {
     for (const bool flying : {false, true}) {
@@ -195,7 +193,7 @@ TEST(HudLayout, AFingerOnTheMiddleOfEachControlReachesIt) {
       h.w.run_for(0.5f);  // the control groups have swapped
       const Panel& panel = kPanels[flying ? 1 : 0];
       for (const std::string& path : panel.controls) {
-        if (path == "EmoteStick/Label") continue;
+        if (path == "PlayerControls/EmoteStick/Label") continue;
         const ScreenRect r = RectOf(h, path);
         std::vector<fr::GameObject*> hits;
         h.w->ui().raycast((r.min + r.max) * 0.5f, hits);
@@ -206,6 +204,16 @@ TEST(HudLayout, AFingerOnTheMiddleOfEachControlReachesIt) {
         EXPECT_TRUE(reached) << screen.x << "x" << screen.y << ", " << panel.what << ": " << path
                              << " is covered by "
                              << (hits.empty() ? std::string("nothing") : hits.front()->name());
+      }
+      if (!flying) continue;
+      // The player's controls, the emote stick with them, are out of reach while it flies.
+      for (const std::string& path : kPanels[0].targets) {
+        const ScreenRect r = RectOf(h, path);
+        std::vector<fr::GameObject*> hits;
+        h.w->ui().raycast((r.min + r.max) * 0.5f, hits);
+        const fr::GameObject* control = h.w->find_path("HUD/" + path);
+        EXPECT_TRUE(hits.empty() || hits.front() != control)
+            << screen.x << "x" << screen.y << ": " << path << " still takes a finger";
       }
     }
   }

@@ -127,13 +127,51 @@ TEST(GrafittiPicture, AJpegNamedDotPngIsShown) {
 }
 
 TEST(GrafittiPicture, APictureLargerThanTheTextureLimitIsShownScaledDown) {
-  PictureWorld s;
   const int wide = fr::Texture::kMaxImageSize + 904;  // 5000 x 10
-  Write(s.file("panorama.png"), Png(kPink, wide, 10));
+  for (const bool interlaced : {false, true}) {
+    SCOPED_TRACE(interlaced ? "interlaced" : "plain");
+    PictureWorld s;
+    Write(s.file("panorama.png"),
+          fr::test::encode_png(wide, 10, fr::test::halves(wide, 10, kPink, kPink), interlaced));
+    fr::LogCapture log;
+    const fr::Texture* t = s.Load();
+    EXPECT_EQ(log.count(fr::LogLevel::warning), 0);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->width(), fr::Texture::kMaxImageSize);
+    EXPECT_EQ(t->height(), 8);
+    EXPECT_TRUE(Shows(t, kPink));
+  }
+}
+
+// A played window reads and decodes the picture off the frame: the frames go on with the
+// built-in picture on the wall while the decode has not even begun, and the user's picture
+// takes its place once it is ready.
+TEST(GrafittiPicture, InAPlayedWindowThePictureLoadsWhileTheFramesGoOn) {
+  PictureWorld s;
+  s.w->app().loads_in_background = true;
+  Write(s.file("tag.png"), Png(kPink));
+  fr::TextureLoad::hold_workers(true);
   const fr::Texture* t = s.Load();
-  EXPECT_EQ(t->width(), fr::Texture::kMaxImageSize);
-  EXPECT_EQ(t->height(), 8);
-  EXPECT_TRUE(Shows(t, kPink));
+  s.w.step(30);
+  EXPECT_EQ(t, s.builtIn.get());
+  EXPECT_EQ(s.material.main_texture(), s.builtIn.get());
+  EXPECT_EQ(s.intro->fileName, s.file("tag.png"));
+  fr::TextureLoad::hold_workers(false);
+  fr::TextureLoad::wait_for_workers();
+  s.w.step(1);
+  EXPECT_TRUE(Shows(s.material.main_texture(), kPink));
+}
+
+// A small file that asks for a huge picture's worth of work (1000 scans of 16384 x 2441, all
+// but one of them empty) is given up early like any unusable picture, and the game goes on.
+TEST(GrafittiPicture, AJpegWhoseScansCostTooMuchLeavesTheBuiltInPicture) {
+  PictureWorld s;
+  Write(s.file("scans.png"), fr::test::jpeg_of_empty_scans(16384, 2441, 1000));
+  fr::LogCapture log;
+  const fr::Texture* t = s.Load();
+  EXPECT_TRUE(ShowsBuiltIn(t));
+  ASSERT_EQ(log.count(fr::LogLevel::warning), 1);
+  EXPECT_TRUE(log.contains("passes over a picture of its size"));
 }
 
 TEST(GrafittiPicture, AFileThatIsNoUsablePictureLeavesACopyOfTheBuiltInOneAndOneWarning) {

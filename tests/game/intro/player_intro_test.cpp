@@ -2,19 +2,22 @@
 // moves and the hand-back, the dropped can, skipping, the shadow-only object and the plane.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
+#include "game/hud/hud_control.h"
 #include "game/player/move_object_in_time.h"
 #include "platform/log.h"
 #include "platform/sound.h"
+#include "platform/ui.h"
 #include "tests/game/intro/intro_world.h"
 
 namespace game {
 namespace {
 
-using test::IntroWorld;
 using fr::test::kDt;
+using test::IntroWorld;
 
 // Reads a body's velocity in the frame's update, after the physics steps and before routines.
 struct VelocityProbe : fr::Behaviour {
@@ -186,6 +189,86 @@ TEST(PlayerIntro, ATapOrAKeySkipsToTheEndAsTheOpeningWouldLeaveIt) {
     s.w.step(600);
     EXPECT_TRUE(s.pc->controlable);
     EXPECT_EQ(holder.transform().parent(), &s.object("CameraRig").transform());
+  }
+}
+
+// On a phone (or once a finger has touched the screen) the emote stick is one of the player's
+// controls: the intro hides it with them and shows it again at the hand-over.
+TEST(PlayerIntro, TheEmoteStickHidesWithThePlayersControls) {
+  IntroWorld s([](IntroWorld& w) { w.world().app().mobile = true; });
+  const fr::GameObject& stick = s.object("HUD").get_component<HUDControl>()->emoteStick->object();
+  EXPECT_TRUE(stick.active_in_hierarchy());
+  ASSERT_TRUE(s.step_until([&] { return !s.pc->controlable; }, 1));
+  for (int frame = 0; !s.over() && frame < 1200; ++frame) {
+    ASSERT_FALSE(stick.active_in_hierarchy()) << "shown over the intro at frame " << frame;
+    s.w.step();
+  }
+  ASSERT_TRUE(s.over());
+  EXPECT_TRUE(stick.active_in_hierarchy());
+}
+
+// Where the screen's camera stands and looks, seen from the player.
+struct CameraView {
+  fr::Vec3 offset;
+  fr::Quat turn;
+};
+
+CameraView ViewOf(IntroWorld& s) {
+  const fr::Transform& eye = s.world().main_camera()->transform();
+  return {eye.position() - s.pc->transform().position(), eye.rotation()};
+}
+
+// A skip at any moment of the opening puts the camera holder back on the rig and keeps it
+// there (its timed mover would otherwise carry it on to the end of its move), and leaves the
+// same view as the whole opening does: the camera behind the player at the wall, facing along
+// the final view.
+TEST(PlayerIntro, ASkipAtAnyMomentLeavesTheHolderOnTheRigAndTheViewOfTheWholeOpening) {
+  constexpr int kTenSeconds = 600;
+  IntroWorld whole;
+  ASSERT_TRUE(whole.step_until([&] { return whole.over(); }));
+  whole.w.step(kTenSeconds);
+  const CameraView reference = ViewOf(whole);
+
+  // The camera is handed back 0.35 s before its second move ends, 0.2 s and a frame after start.
+  const fr::Vec3 moves = whole.intro->grafittiCamAnim;
+  const float handBack = 0.2f + kDt + moves.x + moves.y - 0.35f;
+  const struct {
+    const char* name;
+    float at;
+    bool cameraFree;    // takes the player's look input
+    bool holderFlying;  // off the rig
+  } cases[] = {{"before the spraying", 0.1f, true, false},
+               {"first move", 1, false, true},
+               {"first move, later", 2, false, true},
+               {"second move", 4, false, true},
+               {"6 s, the camera handed back", 6, true, true},
+               {"the hand-back's first frame", handBack + kDt, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    IntroWorld s;
+    fr::Transform& holder = s.object("CameraRig/IntroHolder").transform();
+    ASSERT_TRUE(s.step_until([&] { return s.world().time().time >= c.at; }, c.at + 1));
+    ASSERT_FALSE(s.over());
+    ASSERT_EQ(s.cam->contraollable, c.cameraFree);
+    ASSERT_EQ(holder.parent() == nullptr, c.holderFlying);
+    s.w.feed([](fr::Input& in) { in.press_key("Escape"); });
+    float worstOffset = 0, worstTurn = 0;
+    for (int frame = 0; frame <= kTenSeconds; ++frame) {
+      s.w.step();
+      ASSERT_EQ(holder.parent(), &s.object("CameraRig").transform()) << "frame " << frame;
+      worstOffset = std::max(worstOffset, fr::length(holder.local_position()));
+      worstTurn = std::max(worstTurn, fr::angle(holder.local_rotation(), fr::Quat(1, 0, 0, 0)));
+    }
+    EXPECT_TRUE(s.over());
+    EXPECT_LT(worstOffset, 1e-5f) << "the holder left the rig";
+    EXPECT_LT(worstTurn, 1e-3f) << "the holder turned on the rig";
+    const CameraView view = ViewOf(s);
+    EXPECT_LT(fr::distance(view.offset, reference.offset), 0.02f);
+    EXPECT_LT(fr::angle(view.turn, reference.turn), 0.2f);
+    EXPECT_NEAR(fr::distance(s.pc->transform().position(),
+                             s.object("Intro/SprayPoints/Spot").transform().position()),
+                0, 0.2f)
+        << "the player is at the wall, as the opening leaves it";
   }
 }
 

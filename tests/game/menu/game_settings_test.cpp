@@ -21,32 +21,52 @@ Labels labels(MenuWorld& w) {
           w.text("Canvas/Menu/Texture").text, w.text("Canvas/Menu/Fps").text};
 }
 
+// A phone's first run draws half of each side at 30 frames a second, to spare its battery; a
+// desktop's starts at every pixel and 60 frames a second.
 TEST(GameSettings, FirstRunShowsAndStoresTheDefaultLevels) {
-  MenuWorld w(2340, 1080);
-  w.load(menu_scene());
-  w.step();
-  const Labels l = labels(w);
-  EXPECT_EQ(l.bloom, "Enabled");
-  EXPECT_EQ(l.shadow, "High");
-  EXPECT_EQ(l.texture, "High");
-  EXPECT_EQ(l.fps, "Low");
-  const std::map<std::string, int>& store = w->settings().values();
-  EXPECT_EQ(store.at("bloom"), 0);
-  EXPECT_EQ(store.at("shadow"), 3);
-  EXPECT_EQ(store.at("texture"), 0);
-  EXPECT_EQ(store.at("fps"), 0);
-  EXPECT_EQ(store.at("resolution"), 50);
-  EXPECT_EQ(store.at("ResolutionX"), 2340);
-  EXPECT_EQ(store.at("ResolutionY"), 1080);
-  EXPECT_TRUE(field<bool>(w.settings(), "bloom"));
-  const fr::QualitySettings& q = w->renderer().quality();
-  EXPECT_EQ(q.target_frame_rate, 30);
-  EXPECT_EQ(q.texture_mip_limit, 0);
-  EXPECT_EQ(q.shadows, fr::ShadowMode::soft);
-  EXPECT_EQ(q.shadow_resolution, 2);
-  EXPECT_EQ(w->renderer().resolution(), (fr::Resolution{1170, 540}));
-  EXPECT_EQ(w->renderer().screen_size(), (fr::Resolution{2340, 1080}))
-      << "the window keeps its size";
+  struct Case {
+    const char* name;
+    bool mobile;
+    const char* fps_label;
+    int fps, frame_rate, resolution;
+    fr::Resolution drawn;
+  };
+  const Case cases[] = {{"phone", true, "Low", 0, 30, 50, {1170, 540}},
+                        {"desktop", false, "High", 2, 60, 100, {2340, 1080}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MenuWorld w(2340, 1080);
+    w->app().mobile = c.mobile;
+    w.load(menu_scene());
+    w.step();
+    const Labels l = labels(w);
+    EXPECT_EQ(l.bloom, "Enabled");
+    EXPECT_EQ(l.shadow, "High");
+    EXPECT_EQ(l.texture, "High");
+    EXPECT_EQ(l.fps, c.fps_label);
+    const std::map<std::string, int>& store = w->settings().values();
+    EXPECT_EQ(store.at("bloom"), 0);
+    EXPECT_EQ(store.at("shadow"), 3);
+    EXPECT_EQ(store.at("texture"), 0);
+    EXPECT_EQ(store.at("fps"), c.fps);
+    EXPECT_EQ(store.at("resolution"), c.resolution);
+    EXPECT_EQ(store.at("ResolutionX"), 2340);
+    EXPECT_EQ(store.at("ResolutionY"), 1080);
+    EXPECT_TRUE(field<bool>(w.settings(), "bloom"));
+    const fr::QualitySettings& q = w->renderer().quality();
+    EXPECT_EQ(q.target_frame_rate, c.frame_rate);
+    EXPECT_EQ(q.texture_mip_limit, 0);
+    EXPECT_EQ(q.shadows, fr::ShadowMode::soft);
+    EXPECT_EQ(q.shadow_resolution, 2);
+    EXPECT_EQ(w->renderer().resolution(), c.drawn);
+    EXPECT_EQ(w->renderer().screen_size(), (fr::Resolution{2340, 1080}))
+        << "the window keeps its size";
+    // The highlight of the chosen percentage, and only that one.
+    for (int k = 0; k < 8; ++k) {
+      const fr::Color shown = w.image("Canvas/Menu/Select" + std::to_string(30 + 10 * k)).color;
+      EXPECT_EQ(shown.a, k == c.resolution / 10 - 3 ? 0.2f : 0.0f) << k;
+    }
+  }
 }
 
 TEST(GameSettings, ASecondRunAppliesAndWritesBackTheSameValues) {
@@ -80,8 +100,10 @@ TEST(GameSettings, ASecondRunAppliesAndWritesBackTheSameValues) {
   EXPECT_EQ(second->renderer().quality().target_frame_rate, 40);
   EXPECT_EQ(second->renderer().quality().texture_mip_limit, 2);
   EXPECT_EQ(second->renderer().quality().shadow_resolution, 3);
-  // The stored base, not the screen, is the base of the percentage.
-  EXPECT_EQ(second->renderer().resolution(), (fr::Resolution{700, 350}));
+  // The percentage is of the window there is now: the stored base, from another screen, only
+  // says what it came to there, and never bends the picture to that screen's shape.
+  EXPECT_EQ(second->renderer().resolution(), (fr::Resolution{896, 504}));
+  EXPECT_EQ(field<fr::Vec2>(second.settings(), "currentResolution"), fr::Vec2(700, 350));
 }
 
 TEST(GameSettings, ShadowButtonCyclesThroughTheLevelsAndAppliesEach) {
@@ -120,8 +142,9 @@ TEST(GameSettings, BloomTextureAndFrameRateButtonsCycleAndStore) {
   EXPECT_EQ(w->settings().get("bloom"), 1) << "the store keeps the inverse: 1 is off";
   EXPECT_FALSE(field<bool>(w.settings(), "bloom"));
   const char* textures[] = {"Medium", "Low", "High"};
-  const int rates[] = {40, 60, 30};
-  const char* rate_labels[] = {"Medium", "High", "Low"};
+  // From a desktop's first "High": after 2 comes 0.
+  const int rates[] = {30, 40, 60};
+  const char* rate_labels[] = {"Low", "Medium", "High"};
   for (int i = 0; i < 3; ++i) {
     w.settings().ToggleTexture();
     w.settings().ToggleFrameRate();
@@ -130,7 +153,7 @@ TEST(GameSettings, BloomTextureAndFrameRateButtonsCycleAndStore) {
     EXPECT_EQ(w->settings().get("texture"), (i + 1) % 3);
     EXPECT_EQ(w.text("Canvas/Menu/Fps").text, rate_labels[i]);
     EXPECT_EQ(w->renderer().quality().target_frame_rate, rates[i]);
-    EXPECT_EQ(w->settings().get("fps"), (i + 1) % 3);
+    EXPECT_EQ(w->settings().get("fps"), i);
   }
 }
 
@@ -156,12 +179,14 @@ TEST(GameSettings, SetResolutionHighlightsItsButtonAndScalesTheScreen) {
 }
 
 // A damaged or hand-edited store: each value outside its range is replaced by what a first run
-// stores (the base size is measured again), with a warning, and the menu opens normally.
+// stores (the base size is measured again), with a warning, and the menu opens normally. The
+// cases play on a phone but for the last two, whose first run is a desktop's.
 TEST(GameSettings, OutOfRangeStoredValuesAreBroughtBackIntoRange) {
   struct Case {
     const char* name;
     std::map<std::string, int> store;
     std::map<std::string, int> expected;
+    bool mobile = true;
   };
   const Case cases[] = {
       {"levels too high",
@@ -180,11 +205,17 @@ TEST(GameSettings, OutOfRangeStoredValuesAreBroughtBackIntoRange) {
       {"base size not a screen",
        {{"ResolutionX", -5}, {"ResolutionY", 720}, {"resolution", 80}},
        {{"ResolutionX", 1280}, {"ResolutionY", 720}, {"resolution", 50}}},
+      {"frame rate too high on a desktop", {{"fps", 3}}, {{"fps", 2}}, false},
+      {"resolution between buttons on a desktop",
+       {{"ResolutionX", 1280}, {"ResolutionY", 720}, {"resolution", 55}},
+       {{"resolution", 100}},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fr::LogCapture log;
     MenuWorld w(1280, 720, c.store);
+    w->app().mobile = c.mobile;
     w.load(menu_scene());
     w.step();
     for (const auto& [key, value] : c.expected)

@@ -158,11 +158,14 @@ TEST(FrameAnimator, EmptyFramesOrNoIntervalAreLoadErrors) {
 
 TEST(ReduceResolutionOnStart, CutsWhateverResolutionIsInForce) {
   MenuWorld w(2340, 1080);
-  w->renderer().set_resolution(1170, 540, true);  // as the menu left it
+  w->renderer().set_render_scale(0.5f);  // as the menu left it
   w.load(
       {{"objects", {{{"name", "Cut"}, {"components", {{{"type", "ReduceResolutionOnStart"}}}}}}}});
   w.step();
   EXPECT_EQ(w->renderer().resolution(), (fr::Resolution{936, 432}));
+  EXPECT_EQ(field<int>(*w->find("Cut")->get_component<ReduceResolutionOnStart>(), "resW"), 1170);
+  w->input().set_screen_size({1080, 2340});  // the phone turned upright keeps its shape
+  EXPECT_EQ(w->renderer().resolution(), (fr::Resolution{432, 936}));
 }
 
 }  // namespace

@@ -353,7 +353,7 @@ TEST_F(CityRoute, EveryPressOnTheGroundStartsAJumpAfterEveryKindOfLanding) {
       {{kLane, 3, boxes["SlideTable"].min.z - 2}, 300, kJump},
       {{kLane, 3, boxes["ClimbBlock"].min.z - 2}, 330, kJump},
       {{-2, 3, -8}, 240, std::nullopt},
-      {{step.min.x - 0.18f, step.max.y + 0.3f, step.min.z + 0.5f}, 150, std::nullopt}};
+      {{step.min.x - 0.05f, step.max.y + 0.3f, step.min.z + 0.5f}, 150, std::nullopt}};
   for (Outing& run : runs)
     run.jumpEvery = 0.25f;
   runs[1].jumpFrom = runs[2].jumpFrom = runs[3].jumpFrom = 2.75f;  // once the move is over

@@ -466,5 +466,68 @@ TEST(Movement, OnALadderNothingRuns) {
   EXPECT_EQ(p.anim->get_float("moveY"), 0.7f);
 }
 
+// Jogging along +z just beside a box half a metre high and jumping, so that the capsule comes
+// down overlapping its west edge by a sweep of amounts: within half a second of the landing the
+// runner stands on the top (feet within 2 cm of it) or on the floor beside it, and stays there,
+// never held on the edge in between.
+TEST(Movement, ALandingOverABoxEdgeSettlesOnTopOrBesideIt) {
+  const float side = 0.5f, top = 0.5f;
+  for (int i = 0; i <= 10; ++i) {
+    const float overlap = 0.05f + 0.025f * static_cast<float>(i);
+    SCOPED_TRACE(testing::Message() << "overlap " << overlap);
+    PlayerWorld p(kOpenGround + "," + level_box("Box", {side, 0, -9}, {side + 3.3f, top, 20}),
+                  {side - 0.3f + overlap, 0, -14});
+    p.step(2);
+    p.stick(0, 1);
+    p.w.run_for(1.4f);
+    ASSERT_LT(p.position().z, -9.5f) << "jumps before the box";
+    p.press("Jump");
+    p.step();
+    ASSERT_TRUE(p.pc->isJumping);
+    int landed = -1;
+    for (int f = 0; f < 150; ++f) {
+      p.step();
+      const float y = p.position().y;
+      if (landed < 0 && !p.pc->isJumping) landed = f;
+      if (landed < 0 || f < landed + 30) continue;  // half a second to settle
+      const bool onTop = std::abs(y - top) < 0.02f, onFloor = std::abs(y) < 0.02f;
+      EXPECT_TRUE(onTop || onFloor) << "feet at " << y << ", " << f - landed << " frames on";
+      EXPECT_TRUE(p.mover->grounded());
+      if (!onTop && !onFloor) break;
+    }
+    ASSERT_GE(landed, 0) << "never landed";
+    ASSERT_LT(landed, 60);
+    EXPECT_GT(p.position().z, -9) << "came down beside the box";
+  }
+}
+
+// The same gait covers the same ground per second at every frame rate: short moves of high frame
+// rates (the walk's 0.2 m/s from the stick is under a millimetre a frame at 240 frames a
+// second) are not lost.
+TEST(Movement, EveryGaitIsAsFastAtEveryFrameRate) {
+  struct Gait {
+    const char* name;
+    float stick;
+    bool run;
+  };
+  for (Gait g : {Gait{"walk", 0.4f, false}, Gait{"jog", 1, false}, Gait{"sprint", 1, true}}) {
+    float at60 = 0;
+    for (float fps : {60.0f, 30.0f, 120.0f, 144.0f, 240.0f}) {
+      SCOPED_TRACE(testing::Message() << g.name << " at " << fps << " frames a second");
+      const float dt = 1 / fps;
+      PlayerWorld p(kOpenGround, {0, 0, -28});
+      p.w.step(2, dt);
+      p.stick(0, g.stick);
+      p.world().input().set_virtual_button("Run", g.run);
+      p.w.run_for(2.5f, dt);  // up to its pace
+      const float from = p.position().z;
+      p.w.run_for(2, dt);
+      const float speed = (p.position().z - from) / 2;
+      if (fps == 60) at60 = speed;
+      EXPECT_NEAR(speed, at60, 0.01f * at60) << "60 frames a second: " << at60 << " m/s";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace game
