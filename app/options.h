@@ -25,11 +25,12 @@ struct Options {
   std::string screenshot;
   bool mobile = false;
   bool skip_intro = false;
-  double monkey = 0;  // --monkey SECONDS: a soak of random play for that much game time
-  bool profile = false;  // --profile: print the engine's time per frame at the end
+  double monkey = 0;       // --monkey SECONDS: a soak of random play for that much game time
+  bool profile = false;    // --profile: print the engine's time per frame at the end
   int profile_after = 60;  // --profile-after N: the frames the profile leaves out first
-  int pace = -1;         // --pace N: frames a second (0: back to back); -1: the loop's own pace
+  int pace = -1;           // --pace N: frames a second (0: back to back); -1: the loop's own pace
   int width = 1280, height = 720;  // --size WxH: the window's (or the headless screen's) pixels
+  float dpi = 0;                   // --dpi N; 0: the display's own
   bool help = false;
 };
 

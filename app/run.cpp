@@ -81,6 +81,7 @@ class Session {
     ro.seed = options.seed;
     ro.width = options.width;
     ro.height = options.height;
+    ro.dpi = options.dpi;
     world_ = make_world(ro);
     World& w = *world_;
     w.app().skip_intro = options.skip_intro;

@@ -116,6 +116,10 @@ class Canvas : public Component {
   // (1920 x 1080 matched by height is then 1080 x 1920 matched by width), so that elements keep
   // their size against the screen's shorter side when a phone is held upright.
   bool turn_for_portrait = false;
+  // The least size of one reference unit in dp (1/160 inch, see Input::pixels_per_dp()): on a
+  // small or dense screen the canvas grows past its match so that controls keep a size a thumb
+  // can hit and text an eye can read. 0 for none.
+  float min_unit_dp = 0;
   int sort_order = 0;  // canvases with higher orders draw on top and are hit first
 
   void on_enable() override;
@@ -181,6 +185,10 @@ class Image : public Component {
   float fill_amount = 1;  // 0..1
   UiFillOrigin fill_origin = UiFillOrigin::bottom;
   bool fill_clockwise = true;
+  // A frame just inside the rectangle, drawn over the fill, so a control stands out on light
+  // and dark ground alike. Width in reference units; 0 for none.
+  Color outline_color{0, 0, 0, 0};
+  float outline_width = 0;
   bool raycast_target = true;
 
   std::string validate() const override;

@@ -17,6 +17,7 @@ struct RuntimeOptions {
   bool mobile = false;
   uint64_t seed = 1;
   int width = 1280, height = 720;
+  float dpi = 0;  // the screen's density in dots per inch; 0: the display's own (160 headless)
   bool hidden_window = false;  // a window nobody sees (screenshots in tests)
 };
 

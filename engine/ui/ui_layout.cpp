@@ -1,5 +1,6 @@
 #include "engine/ui/ui_layout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace fr {
@@ -38,7 +39,9 @@ float canvas_scale(const Canvas& canvas, Vec2 screen) {
   // half as high as the reference stays at scale 1.
   const float log_w = std::log2(screen.x / ref.x);
   const float log_h = std::log2(screen.y / ref.y);
-  return std::exp2(log_w + (log_h - log_w) * m);
+  const float matched = std::exp2(log_w + (log_h - log_w) * m);
+  if (!(canvas.min_unit_dp > 0)) return matched;
+  return std::max(matched, canvas.min_unit_dp * canvas.world().input().pixels_per_dp());
 }
 
 UiFrame canvas_frame(const Canvas& canvas, Vec2 screen) {

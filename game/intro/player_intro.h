@@ -35,6 +35,9 @@ class PlayerIntro : public fr::Behaviour {
   void update() override;
   std::string validate() const override;
 
+  // The opening runs and has not handed control to the player yet.
+  bool Playing() const { return !introOver && routine_running(introRoutine); }
+
  private:
   fr::Ref<PlayerController> pc;
   fr::Ref<fr::Animator> anim;
