@@ -149,14 +149,10 @@ struct IsRef<Ref<T>> : std::true_type {
 };
 
 template <class T>
-concept HasStructFields = requires(T& t) {
-  T::fields;
-};
+concept HasStructFields = requires(T& t) { T::fields; };
 
 template <class T>
-concept HasAssetKind = requires {
-  AssetKind<T>::name;
-};
+concept HasAssetKind = requires { AssetKind<T>::name; };
 
 }  // namespace detail
 

@@ -417,7 +417,7 @@ struct PassDrawCalls {
 struct RenderStats {
   int draw_calls = 0;  // every draw command, with shadows, effects and UI
   PassDrawCalls passes;
-  int instances = 0;  // mesh instances drawn in the cameras' views
+  int instances = 0;   // mesh instances drawn in the cameras' views
   int cameras = 0;
   double plan_ms = 0;  // working out the frame: culling, batching, instance data
   // The drawing thread's CPU time for the whole of drawing (the plan, then handing it to the

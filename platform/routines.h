@@ -19,15 +19,7 @@ namespace fr {
 class Behaviour;
 class Routines;
 
-enum class WaitKind : uint8_t {
-  none,
-  frame,
-  seconds,
-  real_seconds,
-  end_of_frame,
-  condition,
-  routine
-};
+enum class WaitKind : uint8_t { none, frame, seconds, real_seconds, end_of_frame, condition, routine };
 
 struct RoutineWait {
   WaitKind kind = WaitKind::none;
@@ -132,21 +124,11 @@ struct WaitUntil : detail::WaitBase {
   }
 };
 
-inline WaitSeconds wait_seconds(float s) {
-  return WaitSeconds(s);
-}
-inline WaitRealSeconds wait_real_seconds(float s) {
-  return WaitRealSeconds(s);
-}
-inline WaitFrame next_frame() {
-  return {};
-}
-inline WaitEndOfFrame end_of_frame() {
-  return {};
-}
-inline WaitRoutine wait_routine(RoutineHandle r) {
-  return WaitRoutine(r);
-}
+inline WaitSeconds wait_seconds(float s) { return WaitSeconds(s); }
+inline WaitRealSeconds wait_real_seconds(float s) { return WaitRealSeconds(s); }
+inline WaitFrame next_frame() { return {}; }
+inline WaitEndOfFrame end_of_frame() { return {}; }
+inline WaitRoutine wait_routine(RoutineHandle r) { return WaitRoutine(r); }
 template <class F>
 WaitUntil<F> wait_until(F f) {
   return WaitUntil<F>(std::move(f));

@@ -21,9 +21,7 @@ int ProjectLayers::find(std::string_view name) const {
   return -1;
 }
 
-const std::string& Template::path() const {
-  return data_->path;
-}
+const std::string& Template::path() const { return data_->path; }
 
 World::World()
     : settings_(std::make_unique<Settings>()), routines_(std::make_unique<Routines>(*this)) {
@@ -40,8 +38,7 @@ World::~World() {
   free_destroyed();
   // Services go before the routines, last installed first: later services lean on earlier ones
   // (the renderer on the window's GL context).
-  while (!services_.empty())
-    services_.pop_back();
+  while (!services_.empty()) services_.pop_back();
   routines_.reset();
 }
 
@@ -49,9 +46,7 @@ void World::add_service(std::unique_ptr<Service> service) {
   services_.push_back(std::move(service));
 }
 
-void World::set_settings(std::unique_ptr<Settings> settings) {
-  settings_ = std::move(settings);
-}
+void World::set_settings(std::unique_ptr<Settings> settings) { settings_ = std::move(settings); }
 
 std::string World::layer_name(int layer) const {
   if (layer < 0 || layer >= 32) return {};
@@ -99,17 +94,14 @@ void World::register_object(GameObject& o, Transform* parent) {
   o.set_active_in_hierarchy(parent_active && o.active_self_);
 }
 
-void World::begin_loading() {
-  ++loading_;
-}
+void World::begin_loading() { ++loading_; }
 
 void World::activate_new_objects() {
   if (loading_ > 0) --loading_;
   if (loading_ > 0) return;
   std::vector<GameObject*> batch;
   batch.swap(pending_activation_);
-  for (GameObject* o : batch)
-    o->live_ = true;
+  for (GameObject* o : batch) o->live_ = true;
   // Parents first: batch order is creation order, and loaders create parents first.
   for (GameObject* o : batch) {
     if (o->destroyed_) continue;
@@ -125,8 +117,7 @@ void World::activate_new_objects() {
 void World::on_active_changed(GameObject& o) {
   // Copy-free iteration: components added by a callback land at the end and are refreshed by
   // add_component itself.
-  for (size_t i = 0; i < o.components_.size(); ++i)
-    refresh_component(*o.components_[i]);
+  for (size_t i = 0; i < o.components_.size(); ++i) refresh_component(*o.components_[i]);
 }
 
 void World::refresh_component(Component& c) {
@@ -252,7 +243,8 @@ GameObject& World::instantiate(const Template& t, Transform* parent) {
   return instantiate_template(*this, t, parent, nullptr, nullptr);
 }
 
-GameObject& World::instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent) {
+GameObject& World::instantiate(const Template& t, Vec3 position, Quat rotation,
+                               Transform* parent) {
   return instantiate_template(*this, t, parent, &position, &rotation);
 }
 
@@ -280,16 +272,14 @@ void World::destroy_now(GameObject& object, bool detach) {
   }
   std::vector<Transform*> subtree{&object.transform_};
   for (size_t i = 0; i < subtree.size(); ++i) {
-    for (Transform* c : subtree[i]->children_)
-      subtree.push_back(c);
+    for (Transform* c : subtree[i]->children_) subtree.push_back(c);
   }
   destroyed_in_list_ += subtree.size();
 }
 
 void World::mark_destroyed(GameObject& o) {
   if (o.destroyed_) return;
-  for (Transform* c : o.transform_.children_)
-    mark_destroyed(c->object());
+  for (Transform* c : o.transform_.children_) mark_destroyed(c->object());
   for (auto& c : o.components_) {
     if (c->enable_sent_) {
       c->enable_sent_ = false;
@@ -298,8 +288,7 @@ void World::mark_destroyed(GameObject& o) {
     }
     if (c->type_->behaviour) routines_->stop_all(static_cast<Behaviour&>(*c));
   }
-  for (auto& s : services_)
-    s->object_destroyed(o);
+  for (auto& s : services_) s->object_destroyed(o);
   for (auto& c : o.components_) {
     if (c->awoken_) c->on_destroy();
     c->destroyed_ = true;
@@ -349,13 +338,13 @@ void World::run_timed_destructions() {
   if (timed_destroys_.empty()) return;
   std::vector<Ref<GameObject>> due;
   const double now = time_.time + 1e-6;
-  auto kept =
-      std::remove_if(timed_destroys_.begin(), timed_destroys_.end(), [&](const TimedDestroy& d) {
-        if (!d.object.get()) return true;
-        if (now < d.at) return false;
-        due.push_back(d.object);
-        return true;
-      });
+  auto kept = std::remove_if(timed_destroys_.begin(), timed_destroys_.end(),
+                             [&](const TimedDestroy& d) {
+                               if (!d.object.get()) return true;
+                               if (now < d.at) return false;
+                               due.push_back(d.object);
+                               return true;
+                             });
   timed_destroys_.erase(kept, timed_destroys_.end());
   for (const Ref<GameObject>& o : due) {
     if (o.get()) destroy(*o);
@@ -385,8 +374,7 @@ std::vector<GameObject*> World::find_all_with_tag(std::string_view tag) const {
 }
 
 GameObject* World::find_path(std::string_view path) const {
-  while (!path.empty() && path.front() == '/')
-    path.remove_prefix(1);
+  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
   size_t slash = path.find('/');
   std::string_view first = path.substr(0, slash);
   for (GameObject* r : roots_) {
@@ -415,8 +403,7 @@ void World::clear_scene() {
     if (!r->destroyed_) destroy_now(*r, false);
   }
   timed_destroys_.clear();
-  for (auto& s : services_)
-    s->scene_unloaded(*this);
+  for (auto& s : services_) s->scene_unloaded(*this);
 }
 
 void* World::asset(std::string_view kind, const std::string& path) {
@@ -504,11 +491,9 @@ void World::step(float unscaled_dt) {
 
   // 1. input
   input_.begin_frame(dt);
-  for (auto& s : services_)
-    s->sample_input(*this);
+  for (auto& s : services_) s->sample_input(*this);
   input_.end_sampling();
-  for (auto& s : services_)
-    s->after_input(*this);
+  for (auto& s : services_) s->after_input(*this);
   clock.mark(profile_.input);
 
   // 2. set-up of behaviours enabled since the last frame
@@ -525,8 +510,7 @@ void World::step(float unscaled_dt) {
     time_.delta_time = time_.fixed_delta_time;
     time_.fixed_time += step;
     run_list(kFixed);
-    for (auto& s : services_)
-      s->physics_step(*this, time_.fixed_delta_time);
+    for (auto& s : services_) s->physics_step(*this, time_.fixed_delta_time);
     time_.in_fixed_step = false;
     time_.delta_time = frame_dt;
   }
@@ -538,21 +522,18 @@ void World::step(float unscaled_dt) {
   routines_->resume_frame();
   clock.mark(profile_.routines);
   if (!paused_) {
-    for (auto& s : services_)
-      s->animation_update(*this);
+    for (auto& s : services_) s->animation_update(*this);
   }
   clock.mark(profile_.animation);
   run_list(kLate);
   clock.mark(profile_.late);
 
   // 8. drawing, end-of-frame routines, timed destruction, settings
-  for (auto& s : services_)
-    s->draw(*this);
+  for (auto& s : services_) s->draw(*this);
   clock.mark(profile_.draw);
   routines_->resume_end_of_frame();
   run_timed_destructions();
-  for (auto& s : services_)
-    s->end_of_frame(*this);
+  for (auto& s : services_) s->end_of_frame(*this);
   if (settings_->dirty()) settings_->flush();
   free_destroyed();
   clock.mark(profile_.end);
@@ -576,8 +557,7 @@ void World::change_scene(std::string name) {
   } catch (const std::exception& e) {
     std::vector<GameObject*> discarded = std::move(roots_);
     roots_ = std::move(old_roots);
-    for (GameObject* r : discarded)
-      destroy(*r);
+    for (GameObject* r : discarded) destroy(*r);
     activate_new_objects();
     free_destroyed();
     log_error("cannot change to the scene \"" + name + "\": " + e.what() +
