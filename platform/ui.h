@@ -118,8 +118,10 @@ class Canvas : public Component {
   bool turn_for_portrait = false;
   // The least size of one reference unit in dp (1/160 inch, see Input::pixels_per_dp()): on a
   // small or dense screen the canvas grows past its match so that controls keep a size a thumb
-  // can hit and text an eye can read. 0 for none.
+  // can hit and text an eye can read. 0 for none. It never leaves the screen's shorter side with
+  // fewer than min_shorter_side reference units, so the layout still fits a small screen.
   float min_unit_dp = 0;
+  float min_shorter_side = 0;
   int sort_order = 0;  // canvases with higher orders draw on top and are hit first
 
   void on_enable() override;

@@ -13,6 +13,7 @@ void Canvas::declare(Fields<Canvas>& f) {
       .field("matchWidthOrHeight", &Canvas::match_width_or_height)
       .field("turnForPortrait", &Canvas::turn_for_portrait)
       .field("minUnitDp", &Canvas::min_unit_dp)
+      .field("minShorterSide", &Canvas::min_shorter_side)
       .field("sortOrder", &Canvas::sort_order);
 }
 
@@ -24,6 +25,7 @@ std::string Canvas::validate() const {
     return "matchWidthOrHeight must lie between 0 and 1";
   }
   if (!(min_unit_dp >= 0)) return "minUnitDp must not be negative";
+  if (!(min_shorter_side >= 0)) return "minShorterSide must not be negative";
   return {};
 }
 

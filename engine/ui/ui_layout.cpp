@@ -41,7 +41,10 @@ float canvas_scale(const Canvas& canvas, Vec2 screen) {
   const float log_h = std::log2(screen.y / ref.y);
   const float matched = std::exp2(log_w + (log_h - log_w) * m);
   if (!(canvas.min_unit_dp > 0)) return matched;
-  return std::max(matched, canvas.min_unit_dp * canvas.world().input().pixels_per_dp());
+  float least = canvas.min_unit_dp * canvas.world().input().pixels_per_dp();
+  if (canvas.min_shorter_side > 0)
+    least = std::min(least, std::min(screen.x, screen.y) / canvas.min_shorter_side);
+  return std::max(matched, least);
 }
 
 UiFrame canvas_frame(const Canvas& canvas, Vec2 screen) {
