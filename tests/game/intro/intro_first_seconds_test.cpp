@@ -102,8 +102,8 @@ void ScreenBox(fr::World& w, const char* path, fr::Vec2& lo, fr::Vec2& hi) {
 }
 
 TEST(IntroFirstSeconds, TheCinematicBarLeavesTheMinimapWholeOnEveryShape) {
-  for (const fr::Vec2 screen : {fr::Vec2(1280, 720), fr::Vec2(540, 1170), fr::Vec2(1170, 540),
-                                fr::Vec2(1024, 768)}) {
+  for (const fr::Vec2 screen :
+       {fr::Vec2(1280, 720), fr::Vec2(540, 1170), fr::Vec2(1170, 540), fr::Vec2(1024, 768)}) {
     fr::test::TestWorld w;
     w->app().skip_intro = false;
     w.feed_every_frame([=](fr::Input& in) { in.set_screen_size(screen); });
