@@ -1,7 +1,7 @@
 // What looks solid in the city is solid: every drawn box or cylinder big enough to run into has a
 // collider through its middle, so the runner cannot pass through a post and the camera stops at
-// it. Marks on surfaces (thinner than a few centimetres), the characters and what they carry are
-// left out.
+// it. Marks on surfaces (thinner than a few centimetres), what hangs out of reach overhead (a
+// lamp's arm), the characters and what they carry are left out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +23,8 @@ namespace {
 constexpr float kThinnest = 0.07f;
 // Smaller than this on its longest side, nothing to run into.
 constexpr float kSmallest = 0.3f;
+// Higher than this over what lies below it, out of a runner's reach (head height and a jump).
+constexpr float kOutOfReach = 2.5f;
 
 // Whether the object is part of a character or something one carries, which have bodies of their
 // own, or of a ladder, which is climbed inside its own volume rather than run into.
@@ -52,6 +54,10 @@ TEST(SolidProps, EverythingTheRunnerCouldRunIntoHasACollider) {
     const fr::Vec3 e = r->bounds_extents() * 2.0f;
     if (std::min({e.x, e.y, e.z}) < kThinnest || std::max({e.x, e.y, e.z}) < kSmallest) continue;
     if (HasOwnBody(r->object(), *w)) continue;
+    const fr::Vec3 bottom = r->bounds_center() - fr::Vec3(0, r->bounds_extents().y, 0);
+    fr::RaycastHit below;
+    if (physics.raycast(bottom, fr::Vec3(0, -1, 0), below, 100) && below.distance > kOutOfReach)
+      continue;
     ++checked;
     std::vector<fr::Collider*> found;
     physics.overlap_sphere(r->bounds_center(), 0.01f, found, fr::LayerMask{0xffffffffu});
