@@ -29,6 +29,7 @@ struct TemplateData;
 struct Time {
   double time = 0;           // game (scaled) seconds since the start
   double unscaled_time = 0;  // real seconds since the start
+  double unpaused_time = 0;  // real seconds of play: it stands while the world is paused
   float delta_time = 0;      // scaled duration of this frame
   float unscaled_delta_time = 0;
   float time_scale = 1;

@@ -485,6 +485,7 @@ void World::step(float unscaled_dt) {
   paused_ = pause_asked_;
   time_.unscaled_delta_time = dt;
   time_.unscaled_time += dt;
+  if (!paused_) time_.unpaused_time += dt;
   time_.delta_time = paused_ ? 0.0f : dt * time_.time_scale;
   time_.time += time_.delta_time;
   ++time_.frame_count;
