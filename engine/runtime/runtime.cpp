@@ -57,6 +57,7 @@ std::unique_ptr<World> make_world(const RuntimeOptions& options) {
     wo.height = options.height;
     wo.hidden = options.hidden_window;
     wo.dpi = options.dpi;
+    wo.focus_events = options.window_focus;
     std::string error;
     std::shared_ptr<Window> window = install_window(w, wo, &error);
     if (!window) throw std::runtime_error("cannot open the window: " + error);

@@ -44,10 +44,10 @@ void EventPump::handle(const SDL_Event& e, World& world, Resolution window) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_HIDDEN:
         case SDL_WINDOWEVENT_MINIMIZED:
-          in.set_focused(false);
+          if (focus_events_) in.set_focused(false);
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-          in.set_focused(true);
+          if (focus_events_) in.set_focused(true);
           break;
         default:
           break;

@@ -102,8 +102,8 @@ class SdlWindow : public Window {
 
 class WindowService : public Service {
  public:
-  WindowService(std::shared_ptr<SdlWindow> window, float dpi)
-      : window_(std::move(window)), dpi_(dpi) {}
+  WindowService(std::shared_ptr<SdlWindow> window, const WindowOptions& options)
+      : window_(std::move(window)), dpi_(options.dpi), pump_(options.focus_events) {}
 
   void sample_input(World& world) override {
     const Resolution size = window_->window_size();
@@ -219,7 +219,7 @@ std::shared_ptr<Window> install_window(World& world, const WindowOptions& option
   const Resolution size = result->window_size();
   world.input().set_screen_size(
       Vec2(static_cast<float>(size.width), static_cast<float>(size.height)));
-  world.add_service(std::make_unique<WindowService>(result, options.dpi));
+  world.add_service(std::make_unique<WindowService>(result, options));
   return result;
 }
 
