@@ -39,6 +39,8 @@ usage: freerun [options]
   --size WxH           size of the window, or of the screen of a headless run, in pixels
                        (default 1280x720; each side 16 to 8192)
   --schema             print the JSON Schema of scene and template files, then quit
+  --dpi N              the screen's pixel density in dots per inch, 20 to 2000 (default: the
+                       display's own; 160 headless), e.g. --size 540x1170 --dpi 200 for a phone
   --help               this text
 )";
 }
@@ -136,6 +138,12 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
           !parse_number(v.substr(x + 1), o.height) || o.width < 16 || o.width > 8192 ||
           o.height < 16 || o.height > 8192) {
         error = "--size needs WIDTHxHEIGHT in pixels, each 16 to 8192, got \"" + v + "\"";
+        return std::nullopt;
+      }
+    } else if (a == "--dpi") {
+      if (!value(v)) return std::nullopt;
+      if (!parse_number(v, o.dpi) || !(o.dpi >= 20 && o.dpi <= 2000)) {
+        error = "--dpi needs dots per inch in [20, 2000], got \"" + v + "\"";
         return std::nullopt;
       }
     } else if (a == "--seed") {

@@ -84,6 +84,9 @@ class Session {
     ro.seed = options.seed;
     ro.width = options.width;
     ro.height = options.height;
+    ro.dpi = options.dpi;
+    // A scripted or a screenshot run plays the same whatever else takes the focus.
+    ro.window_focus = options.input_file.empty() && options.screenshot.empty();
     world_ = make_world(ro);
     World& w = *world_;
     w.app().skip_intro = options.skip_intro;

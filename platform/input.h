@@ -105,6 +105,14 @@ class Input {
   bool mouse_button_down(int index) const;
   bool mouse_button_up(int index) const;
   Vec2 screen_size() const { return screen_size_; }
+  // The screen's pixel density in dots per inch (the display's own figure natively, the device
+  // pixel ratio on a web page, `--dpi` for tests); 160 until a window tells, one pixel per dp.
+  float screen_dpi() const { return screen_dpi_; }
+  // Pixels per dp (a density-independent pixel, 1/160 inch).
+  float pixels_per_dp() const { return screen_dpi_ / kDpPerInch; }
+  static constexpr float kDpPerInch = 160;
+  // Whether the game's window has the keyboard focus and is shown (a page that is not hidden).
+  bool focused() const { return focused_; }
 
   bool cursor_locked = false;
   bool cursor_visible = true;
@@ -138,6 +146,8 @@ class Input {
   // frame, takes effect at the next begin_frame().
   void touch_event(int id, TouchPhase phase, Vec2 position);
   void set_screen_size(Vec2 size);
+  void set_screen_dpi(float dpi);  // ignored unless greater than 0
+  void set_focused(bool focused);
 
   // Start of a frame, before its feeding (see above).
   void begin_frame(float unscaled_dt);
@@ -196,6 +206,8 @@ class Input {
   Vec2 mouse_position_{0, 0};
   State mouse_[3];
   Vec2 screen_size_{1920, 1080};
+  float screen_dpi_ = kDpPerInch;
+  bool focused_ = true;
   float dt_ = 0;  // unscaled time of the current frame
   std::function<void(const InputEvent&)> listener_;
   bool sampling_ = false;

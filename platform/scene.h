@@ -122,7 +122,7 @@ struct TypeInfo {
   std::vector<FieldInfo> fields;
   std::vector<MethodInfo> methods;
   std::function<std::unique_ptr<Component>()> create;  // empty when not constructible
-  void* (*self)(Component*) = nullptr;                  // to the declaring type
+  void* (*self)(Component*) = nullptr;                 // to the declaring type
   bool (*is)(const Component*) = nullptr;
   bool behaviour = false;
   bool has_update = false, has_late = false, has_fixed = false;
@@ -209,6 +209,9 @@ class Behaviour : public Component {
   virtual void on_trigger_stay(Collider&) {}
   virtual void on_trigger_exit(Collider&) {}
   virtual void on_collision_enter(const Collision&) {}
+  // Whether it keeps its calls and routines while the world is paused (a pause menu, UI that
+  // fades in real time). Everything else waits, starts included, until play goes on.
+  virtual bool runs_while_paused() const { return false; }
 
   RoutineHandle start_routine(Routine routine);
   void stop_routine(RoutineHandle handle);
@@ -310,7 +313,9 @@ TypeRegistry& types();
 
 namespace detail {
 template <class T>
-concept HasDeclare = requires(Fields<T>& f) { T::declare(f); };
+concept HasDeclare = requires(Fields<T>& f) {
+  T::declare(f);
+};
 }  // namespace detail
 
 // The description of T, built on first use from T::declare (when T has one).
@@ -334,8 +339,7 @@ TypeInfo& type_of() {
       t.behaviour = true;
       t.has_update = !std::is_same_v<decltype(&T::update), decltype(&Behaviour::update)>;
       t.has_late = !std::is_same_v<decltype(&T::late_update), decltype(&Behaviour::late_update)>;
-      t.has_fixed =
-          !std::is_same_v<decltype(&T::fixed_update), decltype(&Behaviour::fixed_update)>;
+      t.has_fixed = !std::is_same_v<decltype(&T::fixed_update), decltype(&Behaviour::fixed_update)>;
     }
     return t;
   }();

@@ -121,6 +121,12 @@ class Canvas : public Component {
   // way (a menu laid out for 16:9 fits a 4:3 screen instead of being cut at its sides).
   // match_width_or_height is then not used.
   bool expand = false;
+  // The least size of one reference unit in dp (1/160 inch, see Input::pixels_per_dp()): on a
+  // small or dense screen the canvas grows past its match so that controls keep a size a thumb
+  // can hit and text an eye can read. 0 for none. It never leaves the screen's shorter side with
+  // fewer than min_shorter_side reference units, so the layout still fits a small screen.
+  float min_unit_dp = 0;
+  float min_shorter_side = 0;
   int sort_order = 0;  // canvases with higher orders draw on top and are hit first
 
   void on_enable() override;
@@ -187,6 +193,10 @@ class Image : public Component {
   float fill_amount = 1;  // 0..1
   UiFillOrigin fill_origin = UiFillOrigin::bottom;
   bool fill_clockwise = true;
+  // A frame just inside the rectangle, drawn over the fill, so a control stands out on light
+  // and dark ground alike. Width in reference units; 0 for none.
+  Color outline_color{0, 0, 0, 0};
+  float outline_width = 0;
   bool raycast_target = true;
 
   std::string validate() const override;

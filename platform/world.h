@@ -29,6 +29,7 @@ struct TemplateData;
 struct Time {
   double time = 0;           // game (scaled) seconds since the start
   double unscaled_time = 0;  // real seconds since the start
+  double unpaused_time = 0;  // real seconds of play: it stands while the world is paused
   float delta_time = 0;      // scaled duration of this frame
   float unscaled_delta_time = 0;
   float time_scale = 1;
@@ -195,6 +196,13 @@ class World {
 
   // One frame with the given real frame time (capped at time().maximum_delta_time).
   void step(float unscaled_dt);
+  // Paused, game time stands: the frame's scaled time is 0, no physics step or animation update
+  // runs, and only behaviours that run while paused are called and resumed. Input, the UI,
+  // drawing and unscaled time go on. A change takes effect from the next frame, so the frame
+  // that asks for it (a key that pauses, the tap that resumes) plays out as it began. A scene
+  // change ends the pause.
+  void set_paused(bool paused) { pause_asked_ = paused; }
+  bool paused() const { return paused_; }  // this frame
   // Off by default: a played frame reads no clock for it.
   bool profile_frames = false;
   const FrameProfile& frame_profile() const { return profile_; }
@@ -260,6 +268,8 @@ class World {
   std::string pending_scene_;
   bool scene_change_pending_ = false;
   bool scene_changed_ = false;  // the last frame ended with a scene change
+  bool paused_ = false;
+  bool pause_asked_ = false;
   int loading_ = 0;
   size_t destroyed_in_list_ = 0;  // destroyed objects still in objects_ until the frame ends
   double fixed_accumulator_ = 0;

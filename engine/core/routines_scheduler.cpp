@@ -169,11 +169,15 @@ bool Routines::ready(const RoutineWait& w) const {
   return false;
 }
 
+bool Routines::waits_for_play(const Entry& e) const {
+  return world_.paused() && e.owner && !e.owner->runs_while_paused();
+}
+
 void Routines::resume_frame() {
   size_t n = entries_.size();  // routines started during this pass wait for the next one
   for (size_t i = 0; i < n; ++i) {
     Entry& e = entries_[i];
-    if (e.dead || e.running || !e.handle) continue;
+    if (e.dead || e.running || !e.handle || waits_for_play(e)) continue;
     if (!ready(e.handle.promise().wait)) continue;
     resume(i);
   }
@@ -184,7 +188,7 @@ void Routines::resume_end_of_frame() {
   size_t n = entries_.size();
   for (size_t i = 0; i < n; ++i) {
     Entry& e = entries_[i];
-    if (e.dead || e.running || !e.handle) continue;
+    if (e.dead || e.running || !e.handle || waits_for_play(e)) continue;
     if (e.handle.promise().wait.kind != WaitKind::end_of_frame) continue;
     resume(i);
   }
@@ -193,8 +197,9 @@ void Routines::resume_end_of_frame() {
 
 void Routines::compact() {
   if (depth_ != 0) return;
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.dead; }),
-                 entries_.end());
+  entries_.erase(
+      std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.dead; }),
+      entries_.end());
 }
 
 }  // namespace fr

@@ -41,6 +41,8 @@ class Routines {
     std::string invoke_name;
   };
   bool ready(const RoutineWait& w) const;
+  // A routine of a behaviour that does not run while the world is paused, which it is.
+  bool waits_for_play(const Entry& e) const;
   void resume(size_t index);
   void finish(Entry& e);
   void compact();

@@ -169,17 +169,27 @@ void World::enable_behaviour_lists(Behaviour& b, bool on) {
 }
 
 void World::run_starts() {
-  // Starts may create objects whose behaviours start in the same pass.
+  // Starts may create objects whose behaviours start in the same pass. While paused, the
+  // behaviours that wait keep their place in the queue.
+  std::vector<Behaviour*> waiting;
   for (size_t i = 0; i < start_queue_.size(); ++i) {
     Behaviour* b = start_queue_[i];
     if (!b) continue;
+    if (paused_ && !b->runs_while_paused()) {
+      waiting.push_back(b);
+      continue;
+    }
     b->start_queued_ = false;
     if (b->started_ || !b->enable_sent_ || b->destroyed_) continue;
     b->started_ = true;
     b->start();
     if (b->enable_sent_ && !b->destroyed_) enable_behaviour_lists(*b, true);
   }
-  start_queue_.clear();
+  if (waiting.empty()) {
+    start_queue_.clear();
+  } else {
+    start_queue_ = std::move(waiting);
+  }
 }
 
 void World::compact_list(int which) {
@@ -201,7 +211,7 @@ void World::run_list(int which) {
   size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = list[i];
-    if (!b) continue;
+    if (!b || (paused_ && !b->runs_while_paused())) continue;
     switch (which) {
       case kUpdate:
         b->update();
@@ -472,9 +482,11 @@ void World::step(float unscaled_dt) {
   // frame counts at most one physics step so nothing in it jumps.
   if (scene_changed_) dt = std::min(dt, time_.fixed_delta_time);
   scene_changed_ = false;
+  paused_ = pause_asked_;
   time_.unscaled_delta_time = dt;
   time_.unscaled_time += dt;
-  time_.delta_time = dt * time_.time_scale;
+  if (!paused_) time_.unpaused_time += dt;
+  time_.delta_time = paused_ ? 0.0f : dt * time_.time_scale;
   time_.time += time_.delta_time;
   ++time_.frame_count;
 
@@ -510,7 +522,9 @@ void World::step(float unscaled_dt) {
   clock.mark(profile_.update);
   routines_->resume_frame();
   clock.mark(profile_.routines);
-  for (auto& s : services_) s->animation_update(*this);
+  if (!paused_) {
+    for (auto& s : services_) s->animation_update(*this);
+  }
   clock.mark(profile_.animation);
   run_list(kLate);
   clock.mark(profile_.late);
@@ -559,6 +573,7 @@ void World::change_scene(std::string name) {
   activate_new_objects();
   scene_name_ = std::move(name);
   scene_changed_ = true;
+  paused_ = pause_asked_ = false;
 }
 
 }  // namespace fr

@@ -373,6 +373,25 @@ void Input::set_screen_size(Vec2 size) {
   screen_size_ = size;
 }
 
+void Input::set_screen_dpi(float dpi) {
+  if (!(dpi > 0)) return;
+  if (listening()) {
+    InputEvent e = feed(Kind::dpi);
+    e.value = dpi;
+    heard(e);
+  }
+  screen_dpi_ = dpi;
+}
+
+void Input::set_focused(bool focused) {
+  if (listening()) {
+    InputEvent e = feed(Kind::focus);
+    e.down = focused;
+    heard(e);
+  }
+  focused_ = focused;
+}
+
 void Input::set_listener(std::function<void(const InputEvent&)> listener) {
   listener_ = std::move(listener);
 }

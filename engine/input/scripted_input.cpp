@@ -35,6 +35,8 @@ constexpr KindName kKinds[] = {
     {Kind::mouse_position, "mouse_position"},
     {Kind::mouse_button, "mouse_button"},
     {Kind::screen, "screen"},
+    {Kind::dpi, "dpi"},
+    {Kind::focus, "focus"},
 };
 
 const char* kind_name(Kind k) {
@@ -119,7 +121,7 @@ struct EventParser {
       fail(
           "unknown event kind (expected one of axis, press, hold, release, key, "
           "key_hold, key_release, gamepad_axis, gamepad_button, touch, mouse, mouse_position, "
-          "mouse_button, screen)");
+          "mouse_button, screen, dpi, focus)");
     const char* when = e.contains("frame") ? "frame" : "t";
     if (e.contains("frame") && e.contains("t")) fail("give \"t\" or \"frame\", not both");
     if (e.contains("frame")) {
@@ -194,6 +196,13 @@ struct EventParser {
         ev.vector = pair(e, "screen");
         if (!(ev.vector.x >= 0 && ev.vector.y >= 0)) fail("\"screen\" must not be negative");
         break;
+      case Kind::dpi:
+        ev.value = static_cast<float>(number(e, "dpi"));
+        if (!(ev.value > 0)) fail("\"dpi\" must be greater than 0");
+        break;
+      case Kind::focus:
+        ev.down = boolean(e, "focus");
+        break;
     }
     for (const auto& [name, value] : e.items()) {
       if (std::find(allowed.begin(), allowed.end(), name) == allowed.end())
@@ -243,6 +252,12 @@ nlohmann::ordered_json InputEvent::to_json() const {
       e["mouse_button"] = index;
       e["down"] = down;
       break;
+    case Kind::dpi:
+      e["dpi"] = value;
+      break;
+    case Kind::focus:
+      e["focus"] = down;
+      break;
   }
   return e;
 }
@@ -290,6 +305,12 @@ void InputEvent::feed(Input& in) const {
       break;
     case Kind::screen:
       in.set_screen_size(vector);
+      break;
+    case Kind::dpi:
+      in.set_screen_dpi(value);
+      break;
+    case Kind::focus:
+      in.set_focused(down);
       break;
   }
 }
@@ -435,6 +456,12 @@ void InputRecorder::heard(const InputEvent& e) {
   if (last) {
     if (*last == e.vector) return;
     *last = e.vector;
+  }
+  if (e.kind == Kind::dpi || e.kind == Kind::focus) {
+    const Vec2 state(e.value, e.down ? 1.0f : 0.0f);
+    std::optional<Vec2>& seen = e.kind == Kind::dpi ? dpi_ : focus_;
+    if (seen == state) return;
+    seen = state;
   }
   events_.push_back(e);
 }

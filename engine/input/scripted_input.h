@@ -53,17 +53,19 @@ struct InputEvent {
     mouse,
     mouse_position,
     mouse_button,
-    screen
+    screen,
+    dpi,
+    focus
   };
   double t = 0;
   uint64_t frame = 0;  // when not 0, the event belongs to this frame and t is not used
   Kind kind = Kind::axis;
   std::string name;  // axis, button, key or gamepad control
-  float value = 0;   // axis value
+  float value = 0;   // axis value, screen density
   int index = 0;     // touch id or mouse button
   TouchPhase phase = TouchPhase::began;
   Vec2 vector{0, 0};  // touch position, mouse movement or position, screen size
-  bool down = false;  // mouse or gamepad button
+  bool down = false;  // mouse or gamepad button; for focus, whether the game has it
 
   nlohmann::ordered_json to_json() const;  // "t" or "frame" first, as written by hand
   void feed(Input& in) const;
@@ -148,6 +150,7 @@ class InputRecorder : public Service {
   bool skip_intro_;
   std::map<std::string, int> store_;
   std::optional<Vec2> screen_, mouse_position_;  // last recorded, to leave out repeats
+  std::optional<Vec2> dpi_, focus_;
 };
 
 }  // namespace fr

@@ -57,6 +57,7 @@ std::unique_ptr<World> make_world(const RuntimeOptions& options) {
   }
   w.input().set_screen_size(
       Vec2(static_cast<float>(options.width), static_cast<float>(options.height)));
+  w.input().set_screen_dpi(options.dpi);
   load_project(w, w.asset_root + "/project.json");
   install_scene_io(w);
   install_physics(w);
@@ -68,6 +69,8 @@ std::unique_ptr<World> make_world(const RuntimeOptions& options) {
     wo.width = options.width;
     wo.height = options.height;
     wo.hidden = options.hidden_window;
+    wo.dpi = options.dpi;
+    wo.focus_events = options.window_focus;
     std::string error;
     std::shared_ptr<Window> window = install_window(w, wo, &error);
     if (!window) throw std::runtime_error("cannot open the window: " + error);

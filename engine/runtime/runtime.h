@@ -22,7 +22,11 @@ struct RuntimeOptions {
   bool mobile = false;
   uint64_t seed = 1;
   int width = 1280, height = 720;
+  float dpi = 0;  // the screen's density in dots per inch; 0: the display's own (160 headless)
   bool hidden_window = false;  // a window nobody sees (screenshots in tests)
+  // Whether the window's focus reaches the game; off for runs that play a script or shoot a
+  // picture, which another window taking the focus must not pause.
+  bool window_focus = true;
 };
 
 // Registers every engine component type by name (idempotent).

@@ -110,7 +110,7 @@ void AudioService::remove(AudioListener& listener) {
 
 void AudioService::sample_input(World& world) {
   // The clocks move first thing in the frame, so everything the frame asks sees them at its time.
-  const double now = world.time().unscaled_time;
+  const double now = world.time().unpaused_time;
   for (AudioSource* s : sources_)
     s->advance(now);
 }
@@ -148,6 +148,16 @@ void AudioService::sync_listener() {
 }
 
 void AudioService::sync(AudioSource& s) {
+  // Paused, a voice holds where it is and goes on from there when play does.
+  if (s.voice) {
+    ALint state = 0;
+    alGetSourcei(s.voice, AL_SOURCE_STATE, &state);
+    if (world_.paused()) {
+      if (state == AL_PLAYING) alSourcePause(s.voice);
+      return;
+    }
+    if (state == AL_PAUSED) alSourcePlay(s.voice);
+  }
   const SoundClip* clip = s.clip();
   const bool sounding = s.is_playing() && !s.is_delayed() && clip && clip->frame_count() > 0;
   if (!sounding) {

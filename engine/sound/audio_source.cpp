@@ -36,8 +36,9 @@ std::string AudioSource::validate() const {
   return {};
 }
 
+// Sounds run in real time, except that they hold while the game is paused.
 double AudioSource::now() const {
-  return world().time().unscaled_time;
+  return world().time().unpaused_time;
 }
 
 bool AudioSource::project(double t, double& position) const {

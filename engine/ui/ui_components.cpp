@@ -13,6 +13,8 @@ void Canvas::declare(Fields<Canvas>& f) {
       .field("matchWidthOrHeight", &Canvas::match_width_or_height)
       .field("turnForPortrait", &Canvas::turn_for_portrait)
       .field("expand", &Canvas::expand)
+      .field("minUnitDp", &Canvas::min_unit_dp)
+      .field("minShorterSide", &Canvas::min_shorter_side)
       .field("sortOrder", &Canvas::sort_order);
 }
 
@@ -23,6 +25,8 @@ std::string Canvas::validate() const {
   if (!(match_width_or_height >= 0 && match_width_or_height <= 1)) {
     return "matchWidthOrHeight must lie between 0 and 1";
   }
+  if (!(min_unit_dp >= 0)) return "minUnitDp must not be negative";
+  if (!(min_shorter_side >= 0)) return "minShorterSide must not be negative";
   return {};
 }
 
@@ -100,11 +104,14 @@ void Image::declare(Fields<Image>& f) {
       .field("fillAmount", &Image::fill_amount)
       .field("fillOrigin", &Image::fill_origin)
       .field("fillClockwise", &Image::fill_clockwise)
+      .field("outlineColor", &Image::outline_color)
+      .field("outlineWidth", &Image::outline_width)
       .field("raycastTarget", &Image::raycast_target);
 }
 
 std::string Image::validate() const {
   if (!(fill_amount >= 0 && fill_amount <= 1)) return "fillAmount must lie between 0 and 1";
+  if (!(outline_width >= 0)) return "outlineWidth must not be negative";
   return {};
 }
 

@@ -40,7 +40,12 @@ float canvas_scale(const Canvas& canvas, Vec2 screen) {
   // half as high as the reference stays at scale 1.
   const float log_w = std::log2(screen.x / ref.x);
   const float log_h = std::log2(screen.y / ref.y);
-  return std::exp2(log_w + (log_h - log_w) * m);
+  const float matched = std::exp2(log_w + (log_h - log_w) * m);
+  if (!(canvas.min_unit_dp > 0)) return matched;
+  float least = canvas.min_unit_dp * canvas.world().input().pixels_per_dp();
+  if (canvas.min_shorter_side > 0)
+    least = std::min(least, std::min(screen.x, screen.y) / canvas.min_shorter_side);
+  return std::max(matched, least);
 }
 
 UiFrame canvas_frame(const Canvas& canvas, Vec2 screen) {

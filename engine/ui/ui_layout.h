@@ -28,7 +28,8 @@ struct UiFrame {
   float vertical_scale() const { return glm::length(y_axis); }
 };
 
-// Screen pixels per reference unit for a canvas on a screen of that size.
+// Screen pixels per reference unit for a canvas on a screen of that size (and the density the
+// input reports, for a canvas with a least unit size).
 float canvas_scale(const Canvas& canvas, Vec2 screen);
 // The canvas's own frame: the whole screen in reference units.
 UiFrame canvas_frame(const Canvas& canvas, Vec2 screen);

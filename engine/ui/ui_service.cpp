@@ -263,6 +263,28 @@ void UiService::draw(World&) {
   fill_draw_list();
 }
 
+void UiService::add_outline(const Node& n, const Image& img) {
+  const float a = img.outline_color.a * n.alpha;
+  const Vec2 lo = n.frame.rect_min;
+  const Vec2 hi = n.frame.rect_max;
+  const float w = std::min({img.outline_width, (hi.x - lo.x) / 2, (hi.y - lo.y) / 2});
+  if (!(a > 0 && w > 0)) return;
+  // Bottom, top, left and right bands, the sides between the other two.
+  const Vec2 bands[4][2] = {{lo, {hi.x, lo.y + w}},
+                            {{lo.x, hi.y - w}, hi},
+                            {{lo.x, lo.y + w}, {lo.x + w, hi.y - w}},
+                            {{hi.x - w, lo.y + w}, {hi.x, hi.y - w}}};
+  for (const auto& band : bands) {
+    UiDrawItem& q = list_.add_quad();
+    q.corners[0] = n.frame.to_screen(band[0]);
+    q.corners[1] = n.frame.to_screen({band[0].x, band[1].y});
+    q.corners[2] = n.frame.to_screen(band[1]);
+    q.corners[3] = n.frame.to_screen({band[1].x, band[0].y});
+    q.color = img.outline_color;
+    q.color.a = a;
+  }
+}
+
 void UiService::fill_draw_list() {
   list_.clear();
   list_.screen_size = screen_size();
@@ -286,6 +308,7 @@ void UiService::fill_draw_list() {
         q.fill_origin = img->fill_origin;
         q.fill_clockwise = img->fill_clockwise;
       }
+      add_outline(n, *img);
     }
     if (const Text* txt = n.text; txt && txt->enabled() && !txt->text.empty()) {
       const float a = txt->color.a * n.alpha;

@@ -65,6 +65,8 @@ class UiService : public Service, public Ui, public UiDrawListSource {
   void release(size_t grab_index, const Vec2* screen);
   Grab* grab_of(int pointer);
   void fill_draw_list();
+  // The outline bands of an image, over its fill.
+  void add_outline(const Node& n, const Image& img);
 
   World& world_;
   std::vector<Canvas*> canvases_;

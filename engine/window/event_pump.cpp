@@ -36,7 +36,22 @@ void EventPump::handle(const SDL_Event& e, World& world, Resolution window) {
       world.app().quit();
       break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE) world.app().quit();
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          world.app().quit();
+          break;
+        // A page that is hidden comes as a hidden window.
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_MINIMIZED:
+          if (focus_events_) in.set_focused(false);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          if (focus_events_) in.set_focused(true);
+          break;
+        default:
+          break;
+      }
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {

@@ -1,7 +1,7 @@
 // Turns SDL's events into the game's input: keys by name, the mouse (positions and movement in
 // window pixels, origin bottom left, y up), touches (finger ids made small and stable for the
-// life of each touch), gamepads (sticks with up and right positive, triggers 0..1) and the
-// window's close button.
+// life of each touch), gamepads (sticks with up and right positive, triggers 0..1), the
+// window's focus (lost when it is hidden or minimised) and its close button.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,9 @@ namespace fr {
 
 class EventPump {
  public:
-  EventPump() = default;
+  // Without focus events the game is told nothing of the window's focus (a scripted or a
+  // screenshot run, which another window taking the focus must not change).
+  explicit EventPump(bool focus_events = true) : focus_events_(focus_events) {}
   EventPump(const EventPump&) = delete;
   EventPump& operator=(const EventPump&) = delete;
   ~EventPump();
@@ -36,6 +38,7 @@ class EventPump {
 
   std::vector<std::pair<int64_t, int>> fingers_;
   std::vector<_SDL_GameController*> controllers_;
+  bool focus_events_;
 };
 
 }  // namespace fr

@@ -1,7 +1,9 @@
 #include "engine/window/window.h"
 
 #include <SDL.h>
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#else
 #include <dlfcn.h>
 #include <link.h>
 #endif
@@ -44,6 +46,19 @@ void pin_loaded_libraries() {
 #endif
 }
 
+// Dots per inch of the display's own pixels, 0 when it does not say.
+float display_dpi([[maybe_unused]] SDL_Window* window) {
+#ifdef __EMSCRIPTEN__
+  // A CSS pixel is a density-independent pixel, 1/160 inch.
+  return static_cast<float>(Input::kDpPerInch * emscripten_get_device_pixel_ratio());
+#else
+  float ddpi = 0;
+  const int display = SDL_GetWindowDisplayIndex(window);
+  if (display < 0 || SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) != 0) return 0;
+  return ddpi;
+#endif
+}
+
 class SdlWindow : public Window {
  public:
   SdlWindow(SDL_Window* window, SDL_GLContext context, Uint32 subsystems)
@@ -70,6 +85,14 @@ class SdlWindow : public Window {
     return {w, h};
   }
   void swap() { SDL_GL_SwapWindow(window_); }
+  // Dots per inch of window units (input positions), from the display's own pixels.
+  float window_dpi() const {
+    const Resolution window = window_size();
+    const Resolution drawable = drawable_size();
+    const float dpi = display_dpi(window_);
+    if (!(dpi > 0) || window.width <= 0 || drawable.width <= 0) return 0;
+    return dpi * static_cast<float>(window.width) / static_cast<float>(drawable.width);
+  }
 
  private:
   SDL_Window* window_;
@@ -79,12 +102,18 @@ class SdlWindow : public Window {
 
 class WindowService : public Service {
  public:
-  explicit WindowService(std::shared_ptr<SdlWindow> window) : window_(std::move(window)) {}
+  WindowService(std::shared_ptr<SdlWindow> window, const WindowOptions& options)
+      : window_(std::move(window)), dpi_(options.dpi), pump_(options.focus_events) {}
 
   void sample_input(World& world) override {
     const Resolution size = window_->window_size();
     pump_.pump(world, size);
     Input& in = world.input();
+    // A rotation or a move to another screen can change the density.
+    if (size.width != measured_.width || size.height != measured_.height) {
+      measured_ = size;
+      in.set_screen_dpi(dpi_ > 0 ? dpi_ : window_->window_dpi());
+    }
     if (in.cursor_locked != locked_) {
       locked_ = in.cursor_locked;
       SDL_SetRelativeMouseMode(locked_ ? SDL_TRUE : SDL_FALSE);
@@ -126,6 +155,8 @@ class WindowService : public Service {
   }
 
   std::shared_ptr<SdlWindow> window_;
+  float dpi_;              // given by the command line, else 0
+  Resolution measured_{};  // the window size the density was last read for
   EventPump pump_;
   bool locked_ = false;
   bool visible_ = true;
@@ -188,7 +219,7 @@ std::shared_ptr<Window> install_window(World& world, const WindowOptions& option
   const Resolution size = result->window_size();
   world.input().set_screen_size(
       Vec2(static_cast<float>(size.width), static_cast<float>(size.height)));
-  world.add_service(std::make_unique<WindowService>(result));
+  world.add_service(std::make_unique<WindowService>(result, options));
   return result;
 }
 

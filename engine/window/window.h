@@ -24,6 +24,11 @@ struct WindowOptions {
   int width = 1280, height = 720;
   bool hidden = false;  // for tests and tools that only read the picture back
   bool vsync = false;   // the pacing is ours; vertical sync would fight it
+  // The screen's density in dots per inch of window units; 0 asks the display (natively its own
+  // figure, on a web page 160 per CSS pixel times the device pixel ratio).
+  float dpi = 0;
+  // Whether the game hears of the window's focus (see EventPump).
+  bool focus_events = true;
 };
 
 // The window and its GL context; the renderer shares ownership so the context outlives it.

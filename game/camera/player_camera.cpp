@@ -94,6 +94,14 @@ void PlayerCamera::start() {
   if (fader) fader->alpha = startFade ? 1.0f : 0.0f;
   fading = false;
 
+  // The first picture is the settled one: the rig starts at the offset it keeps, turned as it
+  // will be and where it will rest behind the target, instead of gliding in from where the scene
+  // put it and from inside the player.
+  smoothOffset = currentOffset;
+  currentRotation = fr::Vec3(fr::clamp(pitch, pitchMinMax.x, pitchMinMax.y), yaw, 0);
+  transform().set_euler_angles(currentRotation);
+  if (target && currentTarget) transform().set_position(clipPos());
+
   // The menu stores 0 for "bloom on", and a player who never opened it reads 0 as well.
   if (cam) {
     if (fr::Bloom* bloom = cam->object().get_component<fr::Bloom>()) {

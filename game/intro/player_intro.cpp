@@ -19,6 +19,9 @@ namespace game {
 namespace {
 
 constexpr char kSlice[] = "_SliceAmount";
+// How fast the cover over the opening's first frames fades from the first shot (the fader's own
+// rate).
+constexpr float kUncoverSpeed = 4;
 
 // The shortest text that reads back as the same float.
 std::string FloatText(float v) {
@@ -46,6 +49,7 @@ void PlayerIntro::declare(fr::Fields<PlayerIntro>& f) {
   f.field("ActionLayer", &PlayerIntro::ActionLayer);
   f.field("MovableCam", &PlayerIntro::MovableCam);
   f.field("playerControlCanvas", &PlayerIntro::playerControlCanvas);
+  f.field("playHud", &PlayerIntro::playHud);
   f.field("shadowEq", &PlayerIntro::shadowEq);
   f.field("spray", &PlayerIntro::spray);
   f.field("spray_pos", &PlayerIntro::spray_pos);
@@ -63,6 +67,7 @@ void PlayerIntro::declare(fr::Fields<PlayerIntro>& f) {
   f.field("planeTime", &PlayerIntro::planeTime);
   f.state("introOver", &PlayerIntro::introOver);
   f.state("camHandedBack", &PlayerIntro::camHandedBack);
+  f.state("covered", &PlayerIntro::covered);
 }
 
 std::string PlayerIntro::validate() const {
@@ -80,7 +85,11 @@ void PlayerIntro::start() {
   pc.reset(w.find_component<PlayerController>());
   anim.reset(pc ? pc->get_component<fr::Animator>() : nullptr);
 
-  if (!w.app().skip_intro) introRoutine = start_routine(DoGrafittiIntro());
+  if (!w.app().skip_intro) {
+    introRoutine = start_routine(DoGrafittiIntro());
+    // Free play is not shown before the opening takes over.
+    ShowPlayHud(false);
+  }
   start_routine(loadGrafitti());
 
   if (MovableCam) {
@@ -108,7 +117,25 @@ void PlayerIntro::update() {
   } else {
     grafittiTemp = 0;
   }
+  // After every start, so that the camera has set its fader up.
+  if (!covered && Playing()) Cover();
   if (!introOver && routine_running(introRoutine) && SkipPressed()) Skip();
+}
+
+void PlayerIntro::ShowPlayHud(bool show) {
+  if (playerControlCanvas) playerControlCanvas->set_active(show);
+  for (const fr::Ref<fr::GameObject>& o : playHud) {
+    if (o) o->set_active(show);
+  }
+}
+
+void PlayerIntro::Cover() {
+  covered = true;
+  if (PlayerCamera* cam = Camera()) cam->FadeScreen(true, 10);
+}
+
+void PlayerIntro::Uncover() {
+  if (PlayerCamera* cam = Camera()) cam->FadeScreen(false, kUncoverSpeed);
 }
 
 fr::Routine PlayerIntro::DoGrafittiIntro() {
@@ -117,8 +144,9 @@ fr::Routine PlayerIntro::DoGrafittiIntro() {
   co_await fr::wait_seconds(0.2f);
 
   camRoutine = start_routine(DoGrafittiCamAnim());
+  Uncover();
   if (pc) pc->controlable = false;
-  if (playerControlCanvas) playerControlCanvas->set_active(false);
+  ShowPlayHud(false);
   if (PlayerCamera* cam = Camera()) {
     cam->contraollable = false;
     cam->actionCam = true;
@@ -224,7 +252,7 @@ void PlayerIntro::HandOver() {
     pc->SetCull(true);
   }
   grafittiFade = false;
-  if (playerControlCanvas) playerControlCanvas->set_active(true);
+  ShowPlayHud(true);
   if (PlayerCamera* cam = Camera()) cam->cineMode = false;
   start_routine(PlaneSequence());
 }
@@ -246,6 +274,7 @@ void PlayerIntro::Skip() {
   if (spray && spray->active_self() && spray->transform().parent()) DropSpray();
   if (anim && !anim->current_state(ActionLayer).is_name("Null")) anim->play("Null", ActionLayer);
   if (grafitti) grafitti->set_float(kSlice, 0.001f);
+  Uncover();
   HandOver();
 }
 

@@ -35,6 +35,9 @@ class PlayerIntro : public fr::Behaviour {
   void update() override;
   std::string validate() const override;
 
+  // The opening runs and has not handed control to the player yet.
+  bool Playing() const { return !introOver && routine_running(introRoutine); }
+
  private:
   fr::Ref<PlayerController> pc;
   fr::Ref<fr::Animator> anim;
@@ -44,6 +47,9 @@ class PlayerIntro : public fr::Behaviour {
   int ActionLayer = 3;
   fr::Ref<fr::GameObject> MovableCam;
   fr::Ref<fr::GameObject> playerControlCanvas;
+  // More of the HUD that belongs to play (the minimap), hidden with the controls: the cinematic
+  // bars would cover it.
+  std::vector<fr::Ref<fr::GameObject>> playHud;
   fr::Ref<fr::GameObject> shadowEq;
   fr::Ref<fr::GameObject> spray;
   std::vector<fr::Ref<fr::GameObject>> spray_pos;
@@ -84,11 +90,17 @@ class PlayerIntro : public fr::Behaviour {
   // A tap or a key ends the opening at once, leaving the scene as its end would.
   void Skip();
   bool SkipPressed() const;
+  // Until the first shot the screen stays covered, as the loading screen left it, so the first
+  // picture is a composed one; the shot fades in.
+  void Cover();
+  void Uncover();
+  void ShowPlayHud(bool show);
 
   fr::RoutineHandle introRoutine;
   fr::RoutineHandle camRoutine;
   bool introOver = false;
   bool camHandedBack = false;
+  bool covered = false;  // the cover went up (it comes down at the first shot)
   fr::Ref<fr::ParticleSystem> sprayParticles;
   fr::Ref<fr::AudioSource> spraySound;
 };

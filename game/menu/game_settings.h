@@ -26,6 +26,8 @@ class GameSettings : public fr::Behaviour {
   void start() override;
   void update() override;
   std::string validate() const override;
+  // The pause panel holds the settings too.
+  bool runs_while_paused() const override { return true; }
 
   // Button entry points.
   void ToggleBloom();

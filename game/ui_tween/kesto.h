@@ -28,6 +28,8 @@ class Kesto : public fr::Behaviour {
 
   void awake() override;
   void start() override;
+  // A UI tween steps by frames, as UI lives in real time: a pause panel's buttons pop in too.
+  bool runs_while_paused() const override { return true; }
 
   void Play();
   void ReversePlay();

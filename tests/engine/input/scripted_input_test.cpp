@@ -117,6 +117,9 @@ TEST(ScriptedInput, ErrorsNameTheFileAndTheEvent) {
       {R"({"t": 1, "gamepad_button": "Turbo", "down": true})", "unknown gamepad button"},
       {R"({"t": 1, "mouse_position": [1]})", "\"mouse_position\" must be a pair"},
       {R"({"t": 1, "screen": [-1, 5]})", "\"screen\" must not be negative"},
+      {R"({"t": 1, "dpi": 0})", "\"dpi\" must be greater than 0"},
+      {R"({"t": 1, "dpi": "high"})", "\"dpi\" must be a number"},
+      {R"({"t": 1, "focus": 0})", "\"focus\" must be true or false"},
       {R"({"t": "soon", "press": "Jump"})", "\"t\" must be a number"},
       {R"({"t": -1, "press": "Jump"})", "\"t\" must not be negative"},
       {R"({"t": 1, "press": "Jump", "hold": "Run"})", "more than one event kind"},
@@ -224,6 +227,8 @@ struct InputSeen {
   bool run_down = false, f_key = false, mouse_down = false;
   Vec2 mouse{0, 0};
   TouchPhase phase = TouchPhase::began;
+  bool focused = true;
+  float dpi = 0;
   bool operator==(const InputSeen&) const = default;
 };
 
@@ -241,7 +246,9 @@ InputSeen seen(const Input& in) {
           in.key("F"),
           in.mouse_button(0),
           in.mouse_position(),
-          in.touch_count() ? in.touches()[0].phase : TouchPhase::began};
+          in.touch_count() ? in.touches()[0].phase : TouchPhase::began,
+          in.focused(),
+          in.screen_dpi()};
 }
 
 // A session fed by every kind of source, one call after another as a device would, recorded
@@ -280,6 +287,10 @@ TEST(InputRecorder, RecordingReplaysTheSameSession) {
     if (frame == 47) live.set_mouse_button(0, false);
     if (frame == 50) live.set_screen_size({800, 600});
     if (frame == 51) live.set_screen_size({800, 600});
+    if (frame == 52) live.set_screen_dpi(320);
+    if (frame == 53) live.set_screen_dpi(320);
+    if (frame == 54) live.set_focused(false);
+    if (frame == 57) live.set_focused(true);
   };
   testing_support::TempDir dir;
   std::vector<InputSeen> original;
@@ -318,6 +329,8 @@ TEST(InputRecorder, RecordingReplaysTheSameSession) {
   EXPECT_TRUE(any([](const InputSeen& s) { return s.run; }));
   EXPECT_TRUE(any([](const InputSeen& s) { return s.horizontal_smoothed > 0.5f; }));
   EXPECT_TRUE(any([](const InputSeen& s) { return s.touches > 0; }));
+  EXPECT_TRUE(any([](const InputSeen& s) { return !s.focused; }));
+  EXPECT_EQ(replay->input().screen_dpi(), 320.0f);
 }
 
 // What the on-screen controls feed follows from the touches and is not recorded.

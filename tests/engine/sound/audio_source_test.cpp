@@ -186,6 +186,23 @@ TEST_P(AudioSourceTest, ThreeDSourcesFollowTheirObject) {
   EXPECT_NEAR(speaker->time(), 10 / 60.0, 1e-4);
 }
 
+// A pause of the game holds the sounds where they are; play goes on from there.
+TEST_P(AudioSourceTest, APauseHoldsTheSoundWhereItIs) {
+  speaker->set_clip(one_second.get());
+  speaker->play();
+  w.step(15);
+  const float at = speaker->time();
+  w->set_paused(true);
+  w.step(120);
+  EXPECT_TRUE(speaker->is_playing());
+  EXPECT_EQ(speaker->time(), at);
+  w->set_paused(false);
+  w.step(frames_in(1.0 - at) - 1);
+  EXPECT_TRUE(speaker->is_playing()) << "the pause ate into the clip";
+  w.step(3);
+  EXPECT_FALSE(speaker->is_playing());
+}
+
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutDevice, AudioSourceTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& p) {
                            return p.param ? "NullDevice" : "NoDevice";

@@ -150,6 +150,27 @@ TEST_F(Pump, ClosingTheWindowQuits) {
   EXPECT_TRUE(w->app().quit_requested);
 }
 
+// Losing the focus, hiding (a page that is hidden) or minimising tell the game; getting the focus
+// back tells it too. A pump made without focus events (a scripted or screenshot run) says nothing.
+TEST_F(Pump, TheWindowsFocusReachesTheGameUnlessTurnedOff) {
+  auto windowEvent = [](Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+  };
+  for (const Uint8 away :
+       {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_MINIMIZED}) {
+    send(windowEvent(away));
+    EXPECT_FALSE(w->input().focused()) << int(away);
+    send(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    EXPECT_TRUE(w->input().focused());
+  }
+  EventPump scripted(false);
+  scripted.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), *w, kWindow);
+  EXPECT_TRUE(w->input().focused());
+}
+
 TEST_F(Pump, KeyRepeatsAreNotNewPresses) {
   w->input().begin_frame(1 / 60.0f);
   key(SDL_SCANCODE_SPACE, true);

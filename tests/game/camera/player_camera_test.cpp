@@ -456,21 +456,23 @@ TEST_F(CameraFixture, ReleasingAimWhileSprintingLandsOnTheRunOffset) {
 
 TEST_F(CameraFixture, SmoothOffsetBlendsTowardsTheChosenOneAndFeedsTheClipProtection) {
   Load();
-  for (int i = 0; i < 120; ++i) {
-    // The protection gets the blend as it stood before this frame's offset manager moved it.
-    const float before = smoothOffset().z;
-    w.step();
-    ASSERT_FLOAT_EQ(fix->m_OriginalDist, before);
-    ASSERT_GE(smoothOffset().z, before);
-  }
-  EXPECT_TRUE(Near(smoothOffset(), kNormal, 1e-3f));
+  // The rig starts at the offset it keeps, so that the first picture is the settled one.
+  w.step();
+  EXPECT_EQ(smoothOffset(), kNormal);
+  EXPECT_FLOAT_EQ(fix->m_OriginalDist, kNormal.z);
+  w.run_for(1);
   playerAnim->play("Sprint", 0);
   w.step();  // the switch comes after this frame's blend
   EXPECT_EQ(camera->currentOffset, kRun);
   EXPECT_FLOAT_EQ(smoothOffset().z, kNormal.z);
-  w.step();
-  EXPECT_GT(smoothOffset().z, kNormal.z);
-  EXPECT_LT(smoothOffset().z, kRun.z);
+  for (int i = 0; i < 60; ++i) {
+    // The protection gets the blend as it stood before this frame's offset manager moved it.
+    const float before = smoothOffset().z;
+    w.step();
+    ASSERT_FLOAT_EQ(fix->m_OriginalDist, before);
+    ASSERT_GT(smoothOffset().z, before);
+    ASSERT_LT(smoothOffset().z, kRun.z);
+  }
   w.run_for(3);
   EXPECT_TRUE(Near(smoothOffset(), kRun, 1e-3f));
   EXPECT_FLOAT_EQ(fix->m_OriginalDist, kRun.z);

@@ -38,6 +38,7 @@ struct IntroWorld {
       {"template": "templates/intro.json", "overrides": {
         "PlayerIntro.MovableCam": "CameraRig/IntroHolder",
         "PlayerIntro.playerControlCanvas": "HUD/PlayerControls",
+        "PlayerIntro.playHud": ["HUD/Minimap"],
         "SprayCan:BoneAttachment.figure": "Player"}}
     ]})");
     intro = w->find("Intro")->get_component<PlayerIntro>();
