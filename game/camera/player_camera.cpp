@@ -100,7 +100,7 @@ void PlayerCamera::start() {
   smoothOffset = currentOffset;
   currentRotation = fr::Vec3(fr::clamp(pitch, pitchMinMax.x, pitchMinMax.y), yaw, 0);
   transform().set_euler_angles(currentRotation);
-  if (target && currentTarget) transform().set_position(clipPos());
+  if (target && currentTarget) transform().set_position(clipPos(transform().rotation()));
 
   // The menu stores 0 for "bloom on", and a player who never opened it reads 0 as well.
   if (cam) {

@@ -4,6 +4,7 @@
 // tests/support/foot_measure.h), at 120 frames a second.
 #include <gtest/gtest.h>
 
+#include "platform/animation.h"
 #include "platform/physics.h"
 #include "tests/support/foot_measure.h"
 
