@@ -75,7 +75,7 @@ TEST(EnemyFOV, OnlyWallsOnItsObstacleLayersBlockTheSightLines) {
       // blocks nothing.
       {"a knee-high wall below the eyes", box("Default", {-2, 0, 0.5f}, {2, 0.5f, 0.8f}), 3},
       // and end at the body points: a wall just behind the player blocks nothing either.
-      {"a wall just behind the player", box("Default", {-2, 0, 5.4f}, {2, 3, 6}), 3},
+      {"a wall just behind the player", box("Default", {-2, 0, 5.05f}, {2, 3, 6}), 3},
   };
   for (const SightCase& c : cases) {
     GuardWorld g(watcher(0.7f, c.wall), {0, 0, 5});

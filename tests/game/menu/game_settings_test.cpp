@@ -2,7 +2,11 @@
 // nothing, the shadow cycle, the resolution buttons, damaged stores, and the start of the game.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "platform/log.h"
 #include "tests/game/menu/menu_world.h"
@@ -332,6 +336,56 @@ TEST(GameSettings, LinkAndQuitButtons) {
   EXPECT_FALSE(w->app().quit_requested);
   w.settings().ExitGame();
   EXPECT_TRUE(w->app().quit_requested);
+}
+
+// Every button of the shipped menu, tapped, calls its own method with its own argument and
+// nothing else: the store changes by that button's setting alone.
+TEST(GameSettings, EveryButtonOfTheShippedMenuCallsItsMethod) {
+  struct Case {
+    const char* button;
+    std::map<std::string, int> stored;  // what the tap changes in the store
+    const char* link = nullptr;
+    bool quits = false;
+    bool starts = false;
+  };
+  const std::string quality = "MenuCanvas/Menu/QualityButtons/";
+  const std::string resolution = "MenuCanvas/Menu/ResolutionButtons/Resolution";
+  std::vector<Case> cases = {
+      {"Bloom", {{"bloom", 1}}},
+      {"Shadows", {{"shadow", 4}}},
+      {"Textures", {{"texture", 1}}},
+      {"FrameRate", {{"fps", 1}}},
+      {"Start", {}, nullptr, false, true},
+      {"Link", {}, "https://en.wikipedia.org/wiki/Parkour"},
+      {"Quit", {}, nullptr, true},
+  };
+  for (const char* percent : {"30", "40", "50", "60", "70", "80", "90", "100"}) {
+    cases.push_back({percent, {{"resolution", std::stoi(percent)}}});
+  }
+  for (const Case& c : cases) {
+    const bool isResolution = std::isdigit(static_cast<unsigned char>(c.button[0]));
+    const std::string path =
+        isResolution ? resolution + c.button
+                     : (c.stored.empty() ? "MenuCanvas/Menu/" : quality) + std::string(c.button);
+    SCOPED_TRACE(path);
+    // A stored resolution other than every button's, so that each tap changes it.
+    MenuWorld w(1280, 720, {{"ResolutionX", 1280}, {"ResolutionY", 720}, {"resolution", 35}});
+    w.load_shipped();
+    w->app().opener = [](const std::string&) { return true; };
+    SceneLoads loads(*w);
+    w.step(120);  // the menu's buttons have come in
+    std::map<std::string, int> expected = w->settings().values();
+    for (const auto& [key, value] : c.stored)
+      expected[key] = value;
+    w.tap(path);
+    EXPECT_EQ(w->settings().values(), expected);
+    EXPECT_EQ(w->app().opened_urls,
+              c.link ? std::vector<std::string>{c.link} : std::vector<std::string>{});
+    EXPECT_EQ(w->app().quit_requested, c.quits);
+    EXPECT_EQ(field<bool>(w.settings(), "b1"), c.starts);
+    w.step(120);
+    EXPECT_EQ(loads.names, c.starts ? std::vector<std::string>{"city"} : std::vector<std::string>{});
+  }
 }
 
 TEST(GameSettings, AGameSceneThatDoesNotExistIsALoadError) {

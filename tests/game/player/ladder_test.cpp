@@ -279,6 +279,8 @@ TEST(Ladder, TheTopDismountNeedsTheMiddleAndTopVolumesAndALadderState) {
     if (c.onLadder) l.Hang({5, 0, -5});
     if (c.mounting) {
       l.anim->play("Ladder_Start", 1);
+      l.step();
+      ASSERT_EQ(l.Current(), "Ladder_Start");
       l.down->Triggered = true;
     }
     l.pc->controlable = c.controllable;
