@@ -218,7 +218,7 @@ struct CompassCase {
   const char* what;
   float cameraYaw;
   fr::Vec3 guard;
-  float degrees;  // counter-clockwise on screen
+  float degrees;            // counter-clockwise on screen
   bool turnedLate = false;  // the camera turns after the every-frame calls of the frame
 };
 

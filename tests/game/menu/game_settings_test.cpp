@@ -2,7 +2,6 @@
 // nothing, the shadow cycle, the resolution buttons, damaged stores, and the start of the game.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cmath>
 #include <map>
 #include <string>
@@ -342,34 +341,31 @@ TEST(GameSettings, LinkAndQuitButtons) {
 // nothing else: the store changes by that button's setting alone.
 TEST(GameSettings, EveryButtonOfTheShippedMenuCallsItsMethod) {
   struct Case {
-    const char* button;
+    std::string button;
     std::map<std::string, int> stored;  // what the tap changes in the store
     const char* link = nullptr;
     bool quits = false;
     bool starts = false;
   };
-  const std::string quality = "MenuCanvas/Menu/QualityButtons/";
-  const std::string resolution = "MenuCanvas/Menu/ResolutionButtons/Resolution";
+  const std::string menu = "MenuCanvas/Menu/", quality = menu + "QualityButtons/";
   std::vector<Case> cases = {
-      {"Bloom", {{"bloom", 1}}},
-      {"Shadows", {{"shadow", 4}}},
-      {"Textures", {{"texture", 1}}},
-      {"FrameRate", {{"fps", 1}}},
-      {"Start", {}, nullptr, false, true},
-      {"Link", {}, "https://en.wikipedia.org/wiki/Parkour"},
-      {"Quit", {}, nullptr, true},
+      {quality + "Bloom", {{"bloom", 1}}},                           // on to off
+      {quality + "Shadows", {{"shadow", 4}}},                        // "High" to "Ultra"
+      {quality + "Textures", {{"texture", 1}}},                      // "High" to "Medium"
+      {quality + "FrameRate", {{"fps", 1}}},                         // "Low" to "Medium"
+      {menu + "Start", {}, nullptr, false, true},                    // the start sequence
+      {menu + "Link", {}, "https://en.wikipedia.org/wiki/Parkour"},  // the button's own link
+      {menu + "Quit", {}, nullptr, true},
   };
-  for (const char* percent : {"30", "40", "50", "60", "70", "80", "90", "100"}) {
-    cases.push_back({percent, {{"resolution", std::stoi(percent)}}});
+  for (int percent = 30; percent <= 100; percent += 10) {
+    cases.push_back({menu + "ResolutionButtons/Resolution" + std::to_string(percent),
+                     {{"resolution", percent}}});
   }
   for (const Case& c : cases) {
-    const bool isResolution = std::isdigit(static_cast<unsigned char>(c.button[0]));
-    const std::string path =
-        isResolution ? resolution + c.button
-                     : (c.stored.empty() ? "MenuCanvas/Menu/" : quality) + std::string(c.button);
-    SCOPED_TRACE(path);
-    // A stored resolution other than every button's, so that each tap changes it.
-    MenuWorld w(1280, 720, {{"ResolutionX", 1280}, {"ResolutionY", 720}, {"resolution", 35}});
+    SCOPED_TRACE(c.button);
+    // The menu opens at a resolution other than the button's, so that its tap changes it.
+    const int opening = c.stored.count("resolution") && c.stored.at("resolution") == 50 ? 60 : 50;
+    MenuWorld w(1280, 720, {{"ResolutionX", 1280}, {"ResolutionY", 720}, {"resolution", opening}});
     w.load_shipped();
     w->app().opener = [](const std::string&) { return true; };
     SceneLoads loads(*w);
@@ -377,14 +373,15 @@ TEST(GameSettings, EveryButtonOfTheShippedMenuCallsItsMethod) {
     std::map<std::string, int> expected = w->settings().values();
     for (const auto& [key, value] : c.stored)
       expected[key] = value;
-    w.tap(path);
+    w.tap(c.button);
     EXPECT_EQ(w->settings().values(), expected);
     EXPECT_EQ(w->app().opened_urls,
               c.link ? std::vector<std::string>{c.link} : std::vector<std::string>{});
     EXPECT_EQ(w->app().quit_requested, c.quits);
     EXPECT_EQ(field<bool>(w.settings(), "b1"), c.starts);
     w.step(120);
-    EXPECT_EQ(loads.names, c.starts ? std::vector<std::string>{"city"} : std::vector<std::string>{});
+    EXPECT_EQ(loads.names,
+              c.starts ? std::vector<std::string>{"city"} : std::vector<std::string>{});
   }
 }
 

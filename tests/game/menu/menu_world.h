@@ -51,9 +51,11 @@ struct MenuWorld {
   // A finger taps the middle of the element at the path: down in one frame, up in the next.
   void tap(const std::string& path) {
     const fr::Vec2 at = world->find_path(path)->get_component<fr::UiRect>()->screen_center();
-    feeder->next_frame.push_back([at](fr::Input& in) { in.touch_event(1, fr::TouchPhase::began, at); });
+    feeder->next_frame.push_back(
+        [at](fr::Input& in) { in.touch_event(1, fr::TouchPhase::began, at); });
     step();
-    feeder->next_frame.push_back([at](fr::Input& in) { in.touch_event(1, fr::TouchPhase::ended, at); });
+    feeder->next_frame.push_back(
+        [at](fr::Input& in) { in.touch_event(1, fr::TouchPhase::ended, at); });
     step();
   }
   GameSettings& settings() { return *world->find("Settings")->get_component<GameSettings>(); }

@@ -38,7 +38,9 @@ TEST(OutOfRange, EveryInstanceHoldsThePlayerInItsRectangleEveryFrame) {
       {"the default ranges", Bounds("Default", ""), {3, 0, -2}, {0, 0, 0}},
       {"inside the rectangle", narrowX, {1, 0, 2}, {1, 0, 2}},
       {"a long narrow rectangle: x by xClamp, z by yClamp",
-       Bounds("Long", R"("xClamp": [-2, 2], "yClamp": [10, 40])"), {-6, 0, 50}, {-2, 0, 40}},
+       Bounds("Long", R"("xClamp": [-2, 2], "yClamp": [10, 40])"),
+       {-6, 0, 50},
+       {-2, 0, 40}},
   };
   for (const RectCase& c : cases) {
     SCOPED_TRACE(c.what);
