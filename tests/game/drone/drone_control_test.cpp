@@ -67,6 +67,54 @@ TEST(DroneFlight, BothAltitudeButtonsDescendAndUpAloneClimbs) {
   }
 }
 
+// Each input flies the drone along its own axis at its speed (the stick at speed x, the altitude
+// buttons at speed y), and the model tilts into the stick's push.
+TEST(DroneFlight, EachInputFliesAlongItsAxisAtItsSpeedAndTiltsTheModelIntoIt) {
+  struct Case {
+    const char* what;
+    float h, v;
+    bool up, down;
+    fr::Vec3 along;     // the drone's right, world up and the drone's forward, per unit of input
+    float pitch, roll;  // the model's tilt, in units of rotationStrength
+  };
+  const Case cases[] = {
+      {"forward", 0, 1, false, false, {0, 0, 1}, 1, 0},
+      {"back", 0, -1, false, false, {0, 0, -1}, -1, 0},
+      {"right", 1, 0, false, false, {1, 0, 0}, 0, -1},
+      {"left", -1, 0, false, false, {-1, 0, 0}, 0, 1},
+      {"up", 0, 0, true, false, {0, 1, 0}, 0, 0},
+      {"down", 0, 0, false, true, {0, -1, 0}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DroneWorld d({0, 5, 0});
+    // Turned with the camera, so that its right and forward are not the world's axes.
+    d.drone->transform().set_euler_angles({0, 30, 0});
+    d.camera_yaw(30);
+    d.control->isActive = false;
+    d.stick(c.h, c.v);
+    d.hold("Drone-Up", c.up);
+    d.hold("Drone-Down", c.down);
+    d.w.run_for(2);  // the blend follows the input while the drone waits
+    const fr::Transform& t = d.drone->transform();
+    const fr::Vec3 right = t.right(), forward = t.forward(), from = d.position();
+    d.control->isActive = true;
+    d.w.step();
+    const fr::Vec2 speed = d.control->speed;
+    const fr::Vec3 expected = (right * c.along.x * speed.x + fr::vec3::up * c.along.y * speed.y +
+                               forward * c.along.z * speed.x) *
+                              d.smooth() * kDt;
+    EXPECT_LT(fr::distance(d.position() - from, expected), 1e-3f)
+        << "moved by " << (d.position() - from).x << ", " << (d.position() - from).y << ", "
+        << (d.position() - from).z;
+    d.w.run_for(2);
+    const fr::Vec3 tilt = d.drone->transform().child(0)->local_euler_angles();
+    const float strength = d.control->rotationStrength;
+    EXPECT_NEAR(fr::delta_angle(tilt.x, c.pitch * strength), 0, 0.5f);
+    EXPECT_NEAR(fr::delta_angle(tilt.z, c.roll * strength), 0, 0.5f);
+  }
+}
+
 TEST(DroneFlight, LettingGoStopsAtOnceAndTheHeadingStopsFollowingTheCamera) {
   DroneWorld d;
   d.camera_yaw(30);

@@ -12,10 +12,11 @@ namespace {
 
 using fr::test::kDt;
 
-// A wall across the launch path, just in front of the player at the origin.
-fr::GameObject& Wall(HandoverWorld& h) {
+// A wall across the launch path, just in front of the player at the origin unless placed
+// farther along z.
+fr::GameObject& Wall(HandoverWorld& h, float z = 0.75f) {
   fr::GameObject& wall = h.w->create_object("Wall");
-  wall.transform().set_position({0.5f, 1.5f, 0.75f});
+  wall.transform().set_position({0.5f, 1.5f, z});
   wall.add_component<fr::BoxCollider>().set_size({3, 3, 0.3f});
   return wall;
 }
@@ -101,6 +102,43 @@ TEST(DroneHandover, ABlockedLaunchPathShowsItsNoticeForTwoSecondsAndKeepsControl
   EXPECT_FALSE(h.hud->DroneError->active_self());
 }
 
+// The launch path is checked from the player's feet towards the start point, as far as the
+// start point and no farther.
+TEST(DroneHandover, TheLaunchPathIsCheckedAsFarAsTheStartPoint) {
+  struct Case {
+    const char* what;
+    float wallZ;
+    bool blocked;
+  };
+  const Case cases[] = {
+      {"a wall the path meets just before the start point", 1.05f, true},
+      {"a wall just beyond the start point", 1.75f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HandoverWorld h;
+    Wall(h, c.wallZ);
+    h.w.run_for(0.5f);
+    h.w.press("Drone");
+    h.w.step(2);
+    EXPECT_EQ(h.hud->DroneError->active_self(), c.blocked);
+    EXPECT_EQ(h.pc->controlable, c.blocked);
+    EXPECT_EQ(h.layer2("StartDrone"), !c.blocked);
+  }
+}
+
+// A launch-blocked notice still showing when the drone takes over is put away at once.
+TEST(DroneHandover, ControlPassingToTheDroneHidesTheLaunchBlockedNotice) {
+  HandoverWorld h;
+  h.w.run_for(0.5f);
+  h.pc->start_routine(h.hud->notify(1, 30));
+  h.w.press("Drone");
+  ASSERT_TRUE(h.run_until([&] { return h.pc->laptop->active_self(); }));
+  EXPECT_TRUE(h.hud->DroneError->active_self()) << "the notice's own time is not over";
+  ASSERT_TRUE(h.run_until([&] { return h.control->isActive; }));
+  EXPECT_FALSE(h.hud->DroneError->active_self());
+}
+
 TEST(DroneHandover, AfterParkingTheNextPressSitsDownButStillChecksTheLaunchPath) {
   HandoverWorld h;
   h.w.run_for(0.5f);
@@ -136,8 +174,9 @@ TEST(DroneHandover, AfterParkingTheNextPressSitsDownButStillChecksTheLaunchPath)
   EXPECT_TRUE(h.pc->laptop->active_self());
 }
 
-// The button does nothing in the air, while layer 2 plays something not tagged "Null", or while
-// the player is held for another reason with no drone in flight.
+// The button does nothing in the air, while layer 2 plays something not tagged "Null" (the
+// launch, or standing up after an end), or while the player is held for another reason with no
+// drone in flight.
 TEST(DroneHandover, TheButtonIsIgnoredInTheAirDuringTheLaunchAndWhileHeldOtherwise) {
   {
     HandoverWorld h({0, 6, 0});
@@ -157,6 +196,21 @@ TEST(DroneHandover, TheButtonIsIgnoredInTheAirDuringTheLaunchAndWhileHeldOtherwi
     h.w.step(3);
     EXPECT_FALSE(h.layer2("EndDrone")) << "during the launch";
     EXPECT_TRUE(h.run_until([&] { return h.control->isActive; }));
+  }
+  {
+    // Standing up after an end: control is back, but layer 2 still plays the end.
+    HandoverWorld h;
+    h.w.run_for(0.5f);
+    ASSERT_TRUE(h.launch());
+    h.w.run_for(0.5f);  // sat down at the laptop
+    ASSERT_TRUE(h.end());
+    ASSERT_TRUE(h.anim->current_state(2).is_name("EndDrone"));
+    h.w.press("Drone");
+    h.w.step(3);
+    EXPECT_TRUE(h.pc->controlable) << "while standing up";
+    EXPECT_FALSE(h.layer2("StartDrone"));
+    EXPECT_TRUE(h.run_until([&] { return h.layer2("Null"); }));
+    EXPECT_FALSE(h.drone->active_self()) << "recalled, and not taken out again";
   }
   {
     HandoverWorld h;

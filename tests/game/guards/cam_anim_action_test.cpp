@@ -37,15 +37,14 @@ struct HookWorld {
                        {"name": "Rig", "components": [
                          {"type": "Animator", "controller": "anim/camera_rig.json"}],
                        "children": [{"name": "Cam", "tag": "MainCamera"}]}]})"
-                   : R"({"objects": [{"name": "Cam", "tag": "MainCamera"}]})");
+                   : R"({"objects": [{"name": "Hud", "components": [{"type": "HUDControl"}]},
+                       {"name": "Cam", "tag": "MainCamera"}]})");
     fr::GameObject& o = w->create_object("Actor");
     actor = &o.add_component<fr::Animator>();
     actor->set_controller(&w->animation().load_controller("actor.json", kActor));
     if (player) o.add_component<PlayerController>();
-    if (withRig) {
-      rig = w->find("Rig")->get_component<fr::Animator>();
-      hud = w->find("Hud")->get_component<HUDControl>();
-    }
+    if (withRig) rig = w->find("Rig")->get_component<fr::Animator>();
+    hud = w->find("Hud")->get_component<HUDControl>();
     w.step();
   }
   bool rigPlays(std::string_view state) {
@@ -72,14 +71,24 @@ TEST(CamAnimAction, AnEmptyActionLeavesTheCameraAlone) {
   EXPECT_TRUE(log.lines().empty());
 }
 
-TEST(CamAnimAction, WithoutAnAnimatorAboveTheCameraItSaysSo) {
-  HookWorld h(false);
-  fr::LogCapture log;
-  h.actor->play("Strike");
-  h.w.step();
-  ASSERT_EQ(log.lines().size(), 1u);
-  EXPECT_EQ(log.lines()[0].level, fr::LogLevel::info);
-  EXPECT_EQ(log.lines()[0].text, "Error while getting Animator on Camera");
+// The blood on screen does not depend on the camera: a player's hit bleeds without a rig too.
+TEST(CamAnimAction, WithoutAnAnimatorAboveTheCameraItSaysSoAndStillBleeds) {
+  struct Case {
+    const char* state;
+    bool player;
+    float blood;
+  };
+  for (const Case& c : {Case{"Strike", false, 0}, Case{"StrikeHit", true, 0.3f}}) {
+    SCOPED_TRACE(c.state);
+    HookWorld h(false, c.player);
+    fr::LogCapture log;
+    h.actor->play(c.state);
+    h.w.step();
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, fr::LogLevel::info);
+    EXPECT_EQ(log.lines()[0].text, "Error while getting Animator on Camera");
+    EXPECT_FLOAT_EQ(h.hud->damageValue, c.blood);
+  }
 }
 
 TEST(CamAnimAction, DamagePutsBloodOnThePlayersScreen) {

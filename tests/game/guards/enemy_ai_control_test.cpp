@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/routines.h"
 #include "tests/game/guards/guard_world.h"
 
 namespace game::test {
@@ -217,8 +218,15 @@ struct CompassCase {
   const char* what;
   float cameraYaw;
   fr::Vec3 guard;
-  float degrees;  // counter-clockwise on screen
+  float degrees;            // counter-clockwise on screen
+  bool turnedLate = false;  // the camera turns after the every-frame calls of the frame
 };
+
+// Turns the camera in the routines of the next frame, after every behaviour's frame update.
+fr::Routine TurnInTheNextFrame(fr::Transform& camera, float yaw) {
+  co_await fr::next_frame();
+  camera.set_euler_angles({10, yaw, 0});
+}
 
 TEST(EnemyIndicator, TurnsLikeACompassNeedleTowardsItsGuard) {
   const CompassCase cases[] = {
@@ -229,12 +237,16 @@ TEST(EnemyIndicator, TurnsLikeACompassNeedleTowardsItsGuard) {
       {"behind", 0, {0, 0, -6}, 180},
       {"ahead of a camera turned right", 90, {6, -3, 0}, 0},
       {"to the left of a camera turned right", 90, {0, 0, 6}, 90},
+      // The needle turns late in the frame, after the camera has been moved for it.
+      {"a camera turned right later in the same frame", 90, {0, 0, 6}, 90, true},
   };
   for (const CompassCase& c : cases) {
     MeterWorld g(c.guard);
-    g.camera->transform().set_euler_angles({10, c.cameraYaw, 0});
+    g.camera->transform().set_euler_angles({10, c.turnedLate ? 0 : c.cameraYaw, 0});
     g.sees(true, 3);
-    g.step(2);
+    g.step();
+    if (c.turnedLate) g.ai->start_routine(TurnInTheNextFrame(g.camera->transform(), c.cameraYaw));
+    g.step();
     ASSERT_NE(g.indicatorObject(), nullptr) << c.what;
     const fr::Vec3 e = g.indicatorObject()->transform().local_euler_angles();
     EXPECT_NEAR(fr::delta_angle(e.z, c.degrees), 0, 0.01f) << c.what;

@@ -71,6 +71,11 @@ TEST(EnemyFOV, OnlyWallsOnItsObstacleLayersBlockTheSightLines) {
       {"a wall on an obstacle layer", box("Default", {-2, 0, 2}, {2, 3, 3}), 0},
       {"the same wall on another layer", box("Prop", {-2, 0, 2}, {2, 3, 3}), 3},
       {"a low wall in front of the feet", box("Default", {-2, 0, 4.3f}, {2, 0.6f, 4.7f}), 2},
+      // Sight lines start at the eyes: a knee-high wall just in front of the guard's feet
+      // blocks nothing.
+      {"a knee-high wall below the eyes", box("Default", {-2, 0, 0.5f}, {2, 0.5f, 0.8f}), 3},
+      // and end at the body points: a wall just behind the player blocks nothing either.
+      {"a wall just behind the player", box("Default", {-2, 0, 5.05f}, {2, 3, 6}), 3},
   };
   for (const SightCase& c : cases) {
     GuardWorld g(watcher(0.7f, c.wall), {0, 0, 5});

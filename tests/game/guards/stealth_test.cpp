@@ -9,6 +9,7 @@
 
 #include "game/guards/enemy_ai_control.h"
 #include "game/guards/enemy_fov.h"
+#include "platform/input.h"
 #include "platform/physics.h"
 #include "tests/game/guards/guard_world.h"
 #include "tests/game/player/player_world.h"
@@ -93,6 +94,25 @@ TEST(Takedown, AGuardCanBeTakenFromBehindButNotWhileItFacesThePlayer) {
   }
 }
 
+// The button must go down in the frame: one held since the guard faced the player takes
+// nobody once the guard turns its back.
+TEST(Takedown, AFightButtonHeldDownSinceBeforeTakesNobody) {
+  TakedownWorld t(guard("Guard", {0, 0, 1.2f}, 180));
+  t.step(3);
+  t.w.feed([](fr::Input& in) { in.set_virtual_button("Fight", true); });
+  t.step(3);
+  t.guardObject("Guard")->transform().set_euler_angles({0, 0, 0});
+  t.step(10);
+  ASSERT_TRUE(t.guardObject("Guard")->get_component<EnemyFOV>()->canstealth);
+  ASSERT_TRUE(t.w->input().button("Fight"));
+  EXPECT_FALSE(t.takenDown("Guard"));
+  t.w.feed([](fr::Input& in) { in.set_virtual_button("Fight", false); });
+  t.step();
+  t.press("Fight");
+  t.step();
+  EXPECT_TRUE(t.takenDown("Guard")) << "a new press takes it";
+}
+
 TEST(Takedown, ThePressInTheFrameAGuardComesWithinReachDoesNothing) {
   TakedownWorld t(guard("Guard", {0, 0, 8}));
   t.step(3);
@@ -115,6 +135,7 @@ TEST(Takedown, ThePlayerSlidesToTheGuardsBackAndStandsThereExactlyAfterAFifthOfA
   const fr::Transform& spot = t.ai("Guard")->stealthPos->transform();
   ASSERT_NEAR(fr::distance(spot.position(), {0, 0, 1}), 0, 1e-4f);
   const fr::Vec3 before = t.position();
+  fr::Quat turned = t.player->transform().rotation();
   t.press("Fight");
   t.step();
   EXPECT_TRUE(t.stPos());
@@ -122,8 +143,11 @@ TEST(Takedown, ThePlayerSlidesToTheGuardsBackAndStandsThereExactlyAfterAFifthOfA
       << "pulled at 10 m/s from the frame of the press";
   int frames = 1;
   while (t.stPos() && frames < 30) {
-    EXPECT_GT(fr::angle(t.player->transform().rotation(), spot.rotation()), 1)
-        << "the turn eases in until the placement";
+    const fr::Quat now = t.player->transform().rotation();
+    EXPECT_LT(fr::angle(now, fr::qlerp(turned, spot.rotation(), 8 * kDt)), 0.01f)
+        << "turned by eight times the frame time towards the spot; frame " << frames;
+    EXPECT_GT(fr::angle(now, spot.rotation()), 1) << "the turn eases in until the placement";
+    turned = now;
     t.step();
     ++frames;
   }

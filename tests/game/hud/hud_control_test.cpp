@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,68 @@ TEST(EmoteWheel, SectorsInTheirOrderWithTheBordersBelongingToNoTestThatDoesNotHo
   }
 }
 
+// Every sector shows its emote's name and description, as the wheel's panel reads them.
+TEST(EmoteWheel, EverySectorShowsItsEmotesNameAndDescription) {
+  struct Case {
+    float x, y;
+    int emote;
+    const char* header;
+    const char* description;
+  };
+  const Case cases[] = {
+      {0, 0.6f, 0, "Greet", "Greet people around you"},
+      {-0.6f, 0.6f, 1, "Flirt", "Act in a flirtatious fashion"},
+      {0.6f, 0.6f, 2, "Cheer", "Show cheerfulness"},
+      {-0.6f, 0, 3, "Dance", "Perform some dance moves"},
+      {0.6f, 0, 4, "Insult", "Insult people in your surroundings"},
+      {0.6f, -0.6f, 5, "Pacify", "Try to calm down people in the vicinity"},
+      {0, -0.6f, 6, "Laugh", "Laugh out loud"},
+      {-0.6f, -0.6f, 7, "Mock", "Mock people nearby"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    HudWorld h;
+    h.state<int>("eCount") = kNoEmote;
+    h.state<fr::Vec2>("inputEmote") = {c.x, c.y};
+    h.hold_stick(c.x, c.y);
+    h.w.step();
+    ASSERT_EQ(h.selected(), c.emote);
+    EXPECT_TRUE(h.hud->EmoteInfo->active_self());
+    EXPECT_EQ(h.hud->emoteHeader->text, c.header);
+    EXPECT_EQ(h.hud->emoteInfoer->text, c.description);
+  }
+}
+
+// A selection dropped by bringing the stick back inside one half keeps the wheel up until the
+// smoothed stick has nearly returned (below 0.02); only then does it fade.
+TEST(EmoteWheel, TheWheelStaysUpUntilTheStickHasNearlyReturned) {
+  HudWorld h;
+  h.hold_stick(-1, 0);
+  h.w.run_for(0.5f);
+  ASSERT_EQ(h.selected(), 3);
+  h.hold_stick(-0.3f, 0);
+  h.w.run_for(1);
+  EXPECT_EQ(h.selected(), kNoEmote) << "the selection is dropped inside one half";
+  EXPECT_FALSE(h.state<bool>("eActive"));
+  EXPECT_EQ(h.wheel_alpha(), 1) << "but the wheel stays up";
+  h.let_go();
+  int shownFrames = 0;
+  for (int i = 0; i < 120; ++i) {
+    const float before = h.wheel_alpha();
+    h.w.step();
+    const float smoothed = glm::length(h.state<fr::Vec2>("inputEmote"));
+    if (smoothed >= 0.02f) {
+      ++shownFrames;
+      EXPECT_EQ(h.wheel_alpha(), 1) << "frame " << i;
+    } else {
+      EXPECT_LT(h.wheel_alpha(), std::max(before, 1e-6f)) << "fading from frame " << i;
+      EXPECT_FALSE(h.state<bool>("eActive2"));
+    }
+  }
+  EXPECT_GT(shownFrames, 10);
+  EXPECT_EQ(h.wheel_alpha(), 0);
+}
+
 TEST(EmoteWheel, AtStartPushingUpSelectsNothingUntilAnotherSectorWasChosen) {
   HudWorld h;
   h.hold_stick(0, 1);
@@ -156,6 +219,23 @@ TEST(DamageOverlay, TwoQuickHitsAddUpToAtMostOneAndRestartTheFade) {
   EXPECT_EQ(overlay->alpha, 0);
   EXPECT_EQ(h.hud->damageValue, 0);
   EXPECT_FALSE(sound->is_playing());
+}
+
+// The overlay eases at six times the frame time towards the damage's share that is left of the
+// hit's time, so it fades out along with the hit.
+TEST(DamageOverlay, TheOverlayEasesTowardsTheShareOfTheHitLeft) {
+  HudWorld h;
+  fr::CanvasGroup* overlay = h.hud->bloodOnScreen.get();
+  h.hud->BloodOnScreen(1.5f, 0.8f);
+  int frames = 0;
+  while (h.hud->damageTime > 0.015f) {
+    const float alpha = overlay->alpha, left = h.hud->damageTime;
+    h.w.step();
+    EXPECT_NEAR(overlay->alpha, fr::lerp(alpha, left / 1.5f * 0.8f, 6 * kDt), 1e-5f)
+        << "frame " << frames;
+    ++frames;
+  }
+  EXPECT_NEAR(frames * kDt, 1.5f, 1.5f * kDt);
 }
 
 TEST(DamageOverlay, AHitOfFifteenMillisecondsOrLessShowsNothing) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "platform/log.h"
 #include "tests/game/menu/menu_world.h"
@@ -363,6 +366,54 @@ TEST(GameSettings, LinkAndQuitButtons) {
   EXPECT_FALSE(w->app().quit_requested);
   w.settings().ExitGame();
   EXPECT_TRUE(w->app().quit_requested);
+}
+
+// Every button of the shipped menu, tapped, calls its own method with its own argument and
+// nothing else: the store changes by that button's setting alone.
+TEST(GameSettings, EveryButtonOfTheShippedMenuCallsItsMethod) {
+  struct Case {
+    std::string button;
+    std::map<std::string, int> stored;  // what the tap changes in the store
+    const char* link = nullptr;
+    bool quits = false;
+    bool starts = false;
+  };
+  const std::string menu = "MenuCanvas/Menu/", quality = menu + "QualityButtons/";
+  std::vector<Case> cases = {
+      {quality + "Bloom", {{"bloom", 1}}},                           // on to off
+      {quality + "Shadows", {{"shadow", 4}}},                        // "High" to "Ultra"
+      {quality + "Textures", {{"texture", 1}}},                      // "High" to "Medium"
+      {quality + "FrameRate", {{"fps", 1}}},                         // "Low" to "Medium"
+      {menu + "Start", {}, nullptr, false, true},                    // the start sequence
+      {menu + "Link", {}, "https://en.wikipedia.org/wiki/Parkour"},  // the button's own link
+      {menu + "Quit", {}, nullptr, true},
+  };
+  for (int percent = 30; percent <= 100; percent += 10) {
+    cases.push_back({menu + "ResolutionButtons/Resolution" + std::to_string(percent),
+                     {{"resolution", percent}}});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    // The menu opens at a resolution other than the button's, so that its tap changes it.
+    const int opening = c.stored.count("resolution") && c.stored.at("resolution") == 50 ? 60 : 50;
+    MenuWorld w(1280, 720, {{"ResolutionX", 1280}, {"ResolutionY", 720}, {"resolution", opening}});
+    w.load_shipped();
+    w->app().opener = [](const std::string&) { return true; };
+    SceneLoads loads(*w);
+    w.step(120);  // the menu's buttons have come in
+    std::map<std::string, int> expected = w->settings().values();
+    for (const auto& [key, value] : c.stored)
+      expected[key] = value;
+    w.tap(c.button);
+    EXPECT_EQ(w->settings().values(), expected);
+    EXPECT_EQ(w->app().opened_urls,
+              c.link ? std::vector<std::string>{c.link} : std::vector<std::string>{});
+    EXPECT_EQ(w->app().quit_requested, c.quits);
+    EXPECT_EQ(field<bool>(w.settings(), "b1"), c.starts);
+    w.step(120);
+    EXPECT_EQ(loads.names,
+              c.starts ? std::vector<std::string>{"city"} : std::vector<std::string>{});
+  }
 }
 
 TEST(GameSettings, AGameSceneThatDoesNotExistIsALoadError) {

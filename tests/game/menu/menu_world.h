@@ -11,6 +11,7 @@
 #include "engine/runtime/runtime.h"
 #include "engine/scene_io/scene_loader.h"
 #include "game/menu/game_settings.h"
+#include "platform/input.h"
 #include "platform/render.h"
 #include "platform/settings.h"
 #include "platform/sound.h"
@@ -22,6 +23,7 @@ namespace game::menu_test {
 
 struct MenuWorld {
   std::unique_ptr<fr::World> world;
+  fr::test::InputFeeder* feeder = nullptr;
 
   explicit MenuWorld(int width = 1280, int height = 720,
                      const std::map<std::string, int>& store = {}) {
@@ -31,6 +33,9 @@ struct MenuWorld {
     o.width = width;
     o.height = height;
     world = fr::make_world(o);
+    auto f = std::make_unique<fr::test::InputFeeder>();
+    feeder = f.get();
+    world->add_service(std::move(f));
     for (const auto& [k, v] : store)
       world->settings().set(k, v);
   }
@@ -41,6 +46,18 @@ struct MenuWorld {
       world->step(dt);
   }
   void load(const nlohmann::json& scene) { fr::load_scene_json(*world, scene, "menu_test.json"); }
+  // The menu the game ships.
+  void load_shipped() { fr::load_scene_file(*world, world->asset_root + "/scenes/menu.json"); }
+  // A finger taps the middle of the element at the path: down in one frame, up in the next.
+  void tap(const std::string& path) {
+    const fr::Vec2 at = world->find_path(path)->get_component<fr::UiRect>()->screen_center();
+    feeder->next_frame.push_back(
+        [at](fr::Input& in) { in.touch_event(1, fr::TouchPhase::began, at); });
+    step();
+    feeder->next_frame.push_back(
+        [at](fr::Input& in) { in.touch_event(1, fr::TouchPhase::ended, at); });
+    step();
+  }
   GameSettings& settings() { return *world->find("Settings")->get_component<GameSettings>(); }
   fr::CanvasGroup& group(const std::string& path) {
     return *world->find_path(path)->get_component<fr::CanvasGroup>();

@@ -258,6 +258,7 @@ TEST(Ladder, PushingDownDismountsOnceBelowTheThresholdAndClimbsDownAboveIt) {
 struct TopCase {
   const char* what;
   bool onLadder, middle, controllable, ends;
+  bool mounting = false;  // in the mount state inside the bottom volume
 };
 
 TEST(Ladder, TheTopDismountNeedsTheMiddleAndTopVolumesAndALadderState) {
@@ -266,6 +267,8 @@ TEST(Ladder, TheTopDismountNeedsTheMiddleAndTopVolumesAndALadderState) {
       {"outside the middle volume", true, false, true, false},
       {"off the ladder", false, true, true, false},
       {"not controllable", true, true, false, true},
+      // The top is checked before the mount clears the top flag.
+      {"mounting inside the bottom volume too", true, true, true, true, true},
   };
   for (const TopCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -274,6 +277,12 @@ TEST(Ladder, TheTopDismountNeedsTheMiddleAndTopVolumesAndALadderState) {
     for (TriggerInfo* t : {l.down, l.middle, l.up})
       t->set_enabled(false);
     if (c.onLadder) l.Hang({5, 0, -5});
+    if (c.mounting) {
+      l.anim->play("Ladder_Start", 1);
+      l.step();
+      ASSERT_EQ(l.Current(), "Ladder_Start");
+      l.down->Triggered = true;
+    }
     l.pc->controlable = c.controllable;
     l.middle->Triggered = c.middle;
     l.up->Triggered = true;

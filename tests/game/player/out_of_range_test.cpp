@@ -37,6 +37,10 @@ TEST(OutOfRange, EveryInstanceHoldsThePlayerInItsRectangleEveryFrame) {
       {"two instances, each holding one axis", narrowX + "," + narrowZ, {20, 0, -30}, {5, 0, -5}},
       {"the default ranges", Bounds("Default", ""), {3, 0, -2}, {0, 0, 0}},
       {"inside the rectangle", narrowX, {1, 0, 2}, {1, 0, 2}},
+      {"a long narrow rectangle: x by xClamp, z by yClamp",
+       Bounds("Long", R"("xClamp": [-2, 2], "yClamp": [10, 40])"),
+       {-6, 0, 50},
+       {-2, 0, 40}},
   };
   for (const RectCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -148,6 +148,81 @@ TEST(PlayerSound, OnlyAFenceRunIntoFastRattles) {
   EXPECT_EQ(SprintInto("fence", 0.5f, 3).rattles, 0) << "walking, not running";
 }
 
+// On the move, the breathing eases at three times the frame time towards its level and pitch
+// (0.15 and 0.85 jogging, 0.25 and 0.99 sprinting) and the footsteps at nine times towards the
+// ground's volume; stopped, the footsteps fade at nine times and, after the rest, the breathing
+// at twice the frame time.
+TEST(PlayerSound, BreathingAndFootstepsEaseAtTheirRatesTowardsTheirLevels) {
+  using fr::test::kDt;
+  for (const bool sprint : {false, true}) {
+    SCOPED_TRACE(sprint ? "sprinting" : "jogging");
+    SoundWorld s(floor_box(), {0, 0, 0});
+    s.stick(0, 1);
+    s.world().input().set_virtual_button("Run", sprint);
+    const float groundVolume = s.ground(Ground::other).volume;
+    int moving = 0, inPace = 0, stopped = 0, faded = 0;
+    for (int i = 0; i < 600; ++i) {
+      if (i == 150) {
+        s.stick(0, 0);
+        s.world().input().set_virtual_button("Run", false);
+      }
+      const float volume = s.breathing->volume, pitch = s.breathing->pitch;
+      const float feet = s.footStep->volume;
+      const float rested = s.soundState<float>("breathCooldown");
+      const float rest = s.soundState<float>("lastRandomBreath");
+      s.step();
+      const bool running = s.soundState<bool>("isRunning");
+      if (running || s.soundState<bool>("isWalking")) {
+        ++moving;
+        inPace += running == sprint;
+        EXPECT_NEAR(s.breathing->volume, fr::lerp(volume, running ? 0.25f : 0.15f, 3 * kDt), 1e-6f)
+            << "frame " << i;
+        EXPECT_NEAR(s.breathing->pitch, fr::lerp(pitch, running ? 0.99f : 0.85f, 3 * kDt), 1e-6f)
+            << "frame " << i;
+        EXPECT_NEAR(s.footStep->volume, fr::lerp(feet, groundVolume, 9 * kDt), 1e-6f)
+            << "frame " << i;
+      } else if (i > 150) {
+        ++stopped;
+        EXPECT_NEAR(s.footStep->volume, fr::lerp(feet, 0, 9 * kDt), 1e-6f) << "frame " << i;
+        const bool fading = rested > rest;
+        faded += fading;
+        EXPECT_NEAR(s.breathing->volume, fading ? fr::lerp(volume, 0, 2 * kDt) : volume, 1e-6f)
+            << "frame " << i;
+        EXPECT_EQ(s.breathing->pitch, pitch) << "frame " << i;
+      }
+    }
+    EXPECT_GT(inPace, 100);
+    EXPECT_GT(moving, 120);
+    EXPECT_GT(stopped, 400);
+    EXPECT_GT(faded, 0);
+  }
+}
+
+// The fence is heard when it lies within the mover's radius and 0.15 m more ahead of the chest.
+TEST(PlayerSound, AFenceIsHeardWithinTheMoversRadiusAndAHandSpanMore) {
+  struct Case {
+    float beyond;  // the fence's face beyond the mover's radius
+    bool heard;
+  };
+  for (const Case c : {Case{0.14f, true}, Case{0.16f, false}}) {
+    SCOPED_TRACE(c.beyond);
+    SoundWorld s(floor_box(), {0, 0, 0});
+    const float face = s.mover->radius() + c.beyond;
+    fr::GameObject& fence = s.world().create_object("Yard_Fence");
+    fence.transform().set_position({0, 1, face + 0.05f});
+    fence.add_component<fr::BoxCollider>().set_size({6, 2, 0.1f});
+    // The runner stands still, pushing as hard as a sprint: no locomotion and no root motion.
+    s.pc->controlable = false;
+    s.anim->set_apply_root_motion(false);
+    for (int i = 0; i < 10; ++i) {
+      s.anim->set_float("moveY", 1);
+      s.step();
+    }
+    EXPECT_EQ(s.fence->is_playing(), c.heard);
+    EXPECT_FLOAT_EQ(s.position().z, 0) << "the runner stayed where it was";
+  }
+}
+
 TEST(PlayerSound, AShortStopKeepsTheBreathingAndDrawsANewRest) {
   SoundWorld s(floor_box(), {0, 0, 0});
   JogUntilHeard(s);

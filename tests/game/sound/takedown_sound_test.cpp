@@ -2,9 +2,11 @@
 // and again once the player stands behind the guard), then the guard's body meeting the ground.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "platform/object.h"
 #include "platform/sound.h"
 #include "tests/game/guards/guard_world.h"
 #include "tests/game/player/player_world.h"
@@ -18,13 +20,15 @@ TEST(TakedownSound, TheGrabAndBlowAreHeardThenTheGuardsFall) {
                 {0, 0, 0});
   t.step(3);
   t.press("Fight");
-  // Each sound as it starts to be heard, in order.
+  // Each sound as it starts to be heard, in order. The one-shot sources are told apart by
+  // handles, which go null with their source: a new source may take a freed one's memory.
   std::vector<std::string> heard;
-  std::vector<fr::AudioSource*> counted;
+  std::vector<fr::Ref<fr::AudioSource>> counted;
   for (int i = 0; i < 150; ++i) {
     t.step();
     for (fr::Transform* c : t.camera->transform().children()) {
       auto* s = c->object().get_component<fr::AudioSource>();
+      if (!s) continue;
       const bool known = std::find(counted.begin(), counted.end(), s) != counted.end();
       if (!known && s->is_playing() && !s->is_delayed()) {
         counted.push_back(s);
