@@ -35,7 +35,7 @@ constexpr float kFullSizeFromDp = 385;
 const char* const kTargets[] = {"PlayerControls/JumpButton",        "PlayerControls/RunButton",
                                 "PlayerControls/FightButton",       "PlayerControls/DroneButton",
                                 "DroneControls/DroneUpButton",      "DroneControls/DroneDownButton",
-                                "DroneControls/DroneButton",        "EmoteStick",
+                                "DroneControls/DroneButton",        "PlayerControls/EmoteStick",
                                 "PlayerControls/MoveArea/StickBase"};
 
 // Screen pixels of an element's rectangle: width and height.
@@ -74,7 +74,7 @@ TEST(HudDensity, ControlsAndLabelsKeepTheirPhysicalSizeOnEveryPhone) {
         EXPECT_GE(side / w.input().screen_dpi() * kMmPerInch, kMinTargetMm) << at << path;
       }
     }
-    for (const char* group : {"PlayerControls", "DroneControls", "EmoteStick"}) {
+    for (const char* group : {"PlayerControls", "DroneControls"}) {
       std::vector<fr::Text*> labels;
       w.find_path(std::string("HUD/") + group)->get_components_in_children<fr::Text>(labels);
       ASSERT_FALSE(labels.empty());
@@ -125,9 +125,10 @@ TEST(HudDensity, TheRunnerStandsClearOfTheControlsUprightAndTurned) {
         runner.add({v.x * screen.x, v.y * screen.y});
       }
     }
-    for (const char* path : {"PlayerControls/JumpButton", "PlayerControls/RunButton",
-                             "PlayerControls/FightButton", "PlayerControls/DroneButton",
-                             "EmoteStick", "PlayerControls/MoveArea/StickBase", "PauseButton"}) {
+    for (const char* path :
+         {"PlayerControls/JumpButton", "PlayerControls/RunButton", "PlayerControls/FightButton",
+          "PlayerControls/DroneButton", "PlayerControls/EmoteStick",
+          "PlayerControls/MoveArea/StickBase", "PauseButton"}) {
       const fr::GameObject* o = w->find_path(std::string("HUD/") + path);
       ASSERT_NE(o, nullptr);
       fr::Vec2 c[4];

@@ -378,15 +378,16 @@ TEST(GameSettings, EveryButtonOfTheShippedMenuCallsItsMethod) {
     bool quits = false;
     bool starts = false;
   };
-  const std::string menu = "MenuCanvas/Menu/", quality = menu + "QualityButtons/";
+  const std::string menu = "MenuCanvas/Menu/", quality = menu + "QualityButtons/",
+                    actions = menu + "Actions/";
   std::vector<Case> cases = {
-      {quality + "Bloom", {{"bloom", 1}}},                           // on to off
-      {quality + "Shadows", {{"shadow", 4}}},                        // "High" to "Ultra"
-      {quality + "Textures", {{"texture", 1}}},                      // "High" to "Medium"
-      {quality + "FrameRate", {{"fps", 1}}},                         // "Low" to "Medium"
-      {menu + "Start", {}, nullptr, false, true},                    // the start sequence
-      {menu + "Link", {}, "https://en.wikipedia.org/wiki/Parkour"},  // the button's own link
-      {menu + "Quit", {}, nullptr, true},
+      {quality + "Bloom", {{"bloom", 1}}},            // on to off
+      {quality + "Shadows", {{"shadow", 4}}},         // "High" to "Ultra"
+      {quality + "Textures", {{"texture", 1}}},       // "High" to "Medium"
+      {quality + "FrameRate", {{"fps", 0}}},          // a desktop's first "High" round to "Low"
+      {actions + "Start", {}, nullptr, false, true},  // the start sequence
+      {actions + "Link", {}, "https://en.wikipedia.org/wiki/Parkour"},  // the button's own link
+      {actions + "Quit", {}, nullptr, true},
   };
   for (int percent = 30; percent <= 100; percent += 10) {
     cases.push_back({menu + "ResolutionButtons/Resolution" + std::to_string(percent),
