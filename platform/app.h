@@ -14,6 +14,7 @@ class App {
   bool quit_requested = false;
   bool skip_intro = false;  // `--skip-intro`: a scene with an opening sequence starts without it
   std::vector<std::string> opened_urls;  // every link handed to the opener, for tests
+  std::vector<int> vibrations;           // every pulse asked for, in milliseconds, for tests
 
   bool is_mobile() const { return mobile; }
   // Hands the URL to `opener`, or else to `system_opener` as its one argument of a direct exec,
@@ -22,6 +23,9 @@ class App {
   // "refused to open link: <url>".
   void open_url(const std::string& url);
   void quit() { quit_requested = true; }
+  // A short pulse of a phone's vibration motor, where the device has one (in a browser); nothing
+  // elsewhere.
+  void vibrate(int milliseconds);
 
   // Replaced in tests and in headless runs so that nothing is launched. Returns false when the
   // link could not be opened.

@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""Serves the web page's folder: each file with its type (the module as application/wasm, so that
+the browser compiles it while it downloads), the gzip copy the build wrote beside a file when the
+browser accepts gzip, and no-cache, so the browser asks again each time and the service worker
+finds a new build.
+
+    web/serve.py DIR HOST PORT
+"""
+import functools
+import http.server
+import os
+import sys
+
+TYPES = {".wasm": "application/wasm", ".webmanifest": "application/manifest+json",
+         ".js": "text/javascript", ".data": "application/octet-stream"}
+
+
+def accepts_gzip(header):
+    """Whether an Accept-Encoding header takes gzip (named, or *, with a weight above 0)."""
+    for item in (header or "").split(","):
+        name, _, params = item.strip().partition(";")
+        if name.strip().lower() not in ("gzip", "*"):
+            continue
+        weight = params.strip().lower()
+        if weight.startswith("q="):
+            try:
+                if float(weight[2:]) <= 0:
+                    continue
+            except ValueError:
+                continue
+        return True
+    return False
+
+
+class PageHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES}
+
+    def send_head(self):
+        path = self.translate_path(self.path)
+        if os.path.isdir(path) and self.path.split("?", 1)[0].endswith("/"):
+            path = os.path.join(path, "index.html")
+        packed = path + ".gz"
+        if not (os.path.isfile(path) and os.path.isfile(packed)
+                and accepts_gzip(self.headers.get("Accept-Encoding"))):
+            return super().send_head()
+        f = open(packed, "rb")
+        size = os.fstat(f.fileno()).st_size
+        self.send_response(200)
+        self.send_header("Content-Type", self.guess_type(path))
+        self.send_header("Content-Encoding", "gzip")
+        self.send_header("Content-Length", str(size))
+        self.end_headers()
+        return f
+
+    def end_headers(self):
+        self.send_header("Cache-Control", "no-cache")
+        self.send_header("Vary", "Accept-Encoding")
+        super().end_headers()
+
+
+def main():
+    if len(sys.argv) != 4:
+        sys.exit("usage: serve.py DIR HOST PORT")
+    folder, host, port = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    server = http.server.ThreadingHTTPServer(
+        (host, port), functools.partial(PageHandler, directory=folder))
+    print(f"web: serving {folder} on http://{host}:{port}/ (gzip where the browser takes it)",
+          flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()
