@@ -24,11 +24,13 @@ class PageServer:
         self.received = threading.Event()
         self.offline = False
         self.requests = []  # (path, Content-Encoding sent) of every file served
+        self.refused = []  # paths asked for while offline
         owner = self
 
         class Handler(PageHandler):
             def send_head(self):
                 if owner.offline:
+                    owner.refused.append(self.path)
                     self.close_connection = True
                     return None
                 if latency:
