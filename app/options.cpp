@@ -35,6 +35,8 @@ usage: freerun [options]
                        default a headless run plays back to back, a window at the display's rate)
   --size WxH           size of the window, or of the screen of a headless run, in pixels
                        (default 1280x720; each side 16 to 8192)
+  --fixed-resolution   always draw at the resolution the menu set (by default a window draws
+                       at less while its frames miss the frame rate's budget)
   --help               this text
 )";
 }
@@ -60,6 +62,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       o.mobile = true;
     } else if (a == "--skip-intro") {
       o.skip_intro = true;
+    } else if (a == "--fixed-resolution") {
+      o.fixed_resolution = true;
     } else if (a == "--profile") {
       o.profile = true;
     } else if (a == "--scene") {

@@ -31,6 +31,7 @@ struct Options {
   int profile_after = 60;  // --profile-after N: the frames the profile leaves out first
   int pace = -1;           // --pace N: frames a second (0: back to back); -1: the loop's own pace
   int width = 1280, height = 720;  // --size WxH: the window's (or the headless screen's) pixels
+  bool fixed_resolution = false;   // --fixed-resolution: no dynamic resolution
   bool help = false;
 };
 

@@ -82,6 +82,7 @@ class Session {
     ro.seed = options.seed;
     ro.width = options.width;
     ro.height = options.height;
+    ro.dynamic_resolution = !options.fixed_resolution;
     world_ = make_world(ro);
     World& w = *world_;
     w.app().skip_intro = options.skip_intro;

@@ -417,7 +417,7 @@ struct PassDrawCalls {
 struct RenderStats {
   int draw_calls = 0;  // every draw command, with shadows, effects and UI
   PassDrawCalls passes;
-  int instances = 0;   // mesh instances drawn in the cameras' views
+  int instances = 0;  // mesh instances drawn in the cameras' views
   int cameras = 0;
   double plan_ms = 0;  // working out the frame: culling, batching, instance data
   // The drawing thread's CPU time for the whole of drawing (the plan, then handing it to the
@@ -442,6 +442,13 @@ class Renderer {
   // windows stay windowed whatever full_screen says.
   virtual Resolution resolution() const = 0;
   virtual void set_resolution(int width, int height, bool full_screen) = 0;
+  // Dynamic resolution: when on, the scene is drawn at a share of resolution() (each side), which
+  // steps down while frames miss the target frame rate's budget and back up when they hold it,
+  // never above resolution(). Off (the share stays 1) without a target frame rate.
+  bool dynamic_resolution = false;
+  float dynamic_scale() const { return dynamic_scale_; }
+  // What is drawn: resolution() at the dynamic share.
+  Resolution drawn_resolution() const;
 
   virtual const RenderStats& stats() const = 0;
   virtual bool headless() const = 0;
@@ -450,6 +457,7 @@ class Renderer {
 
  protected:
   QualitySettings quality_;
+  float dynamic_scale_ = 1;
 };
 
 // The main camera's Camera: on the first active object tagged "MainCamera", or null.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 
 namespace fr {
@@ -16,6 +17,13 @@ void RenderService::set_resolution(int width, int height, bool) {
   fixed_resolution_ = Resolution{std::clamp(width, 16, 8192), std::clamp(height, 16, 8192)};
 }
 
+Resolution Renderer::drawn_resolution() const {
+  const Resolution full = resolution();
+  const int tenths = static_cast<int>(std::lround(dynamic_scale_ * 10));
+  const auto side = [&](int pixels) { return std::max(pixels * tenths / 10, 16); };
+  return {side(full.width), side(full.height)};
+}
+
 namespace {
 
 double thread_cpu_ms() {
@@ -27,11 +35,15 @@ double thread_cpu_ms() {
 }  // namespace
 
 void RenderService::draw(World& world) {
+  // The frame time is the whole frame's, drawing included, as the player sees it.
+  governor_.frame(world.time().unscaled_delta_time,
+                  dynamic_resolution ? quality_.target_frame_rate : 0);
+  dynamic_scale_ = governor_.scale();
   if (!plans_frames_) return;
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   const double cpu_start = thread_cpu_ms();
-  planner_.build(world, registry_, quality_, resolution(), plan_);
+  planner_.build(world, registry_, quality_, drawn_resolution(), plan_);
   const auto planned = Clock::now();
   const PassDrawCalls calls = submit(world, plan_);
   const auto end = Clock::now();

@@ -6,6 +6,7 @@
 
 #include "engine/render/frame_plan.h"
 #include "engine/render/render_registry.h"
+#include "engine/render/resolution_governor.h"
 #include "platform/render.h"
 #include "platform/world.h"
 
@@ -44,6 +45,7 @@ class RenderService : public Service, public Renderer {
   FramePlan plan_;
   RenderStats stats_;
   std::optional<Resolution> fixed_resolution_;
+  ResolutionGovernor governor_;
 };
 
 }  // namespace fr

@@ -17,7 +17,8 @@ struct RuntimeOptions {
   bool mobile = false;
   uint64_t seed = 1;
   int width = 1280, height = 720;
-  bool hidden_window = false;  // a window nobody sees (screenshots in tests)
+  bool hidden_window = false;      // a window nobody sees (screenshots in tests)
+  bool dynamic_resolution = true;  // with a window: lower the drawn resolution when frames run late
 };
 
 // Registers every engine component type by name (idempotent).

@@ -16,16 +16,19 @@ from serve import PageHandler  # noqa: E402
 class PageServer:
     """One server for one run of the page. isolated: cross-origin isolated (the browser's clock
     then has microseconds). rate and latency (bytes a second, seconds before each answer) play a
-    slow network. While `offline` is set the page's files are not served: the connection closes
-    unanswered, as on a dead network (the reports still arrive)."""
+    slow network, shared by every connection. While `offline` is set the page's files are not served: the connection closes
+    unanswered, as on a dead network (the reports still arrive). port: 0 for any free one; a
+    returning visit needs the same (the same origin, with its worker and caches)."""
 
-    def __init__(self, site, isolated=False, rate=0, latency=0.0):
+    def __init__(self, site, isolated=False, rate=0, latency=0.0, port=0):
         self.report = None
         self.received = threading.Event()
         self.offline = False
         self.requests = []  # (path, Content-Encoding sent) of every file served
         self.refused = []  # paths asked for while offline
         owner = self
+        line = threading.Lock()
+        line_free = [0.0]  # when the slow network's line has sent what it was given
 
         class Handler(PageHandler):
             def send_head(self):
@@ -53,8 +56,11 @@ class PageServer:
                     return super().copyfile(source, outputfile)
                 chunk = max(rate // 50, 1024)
                 while data := source.read(chunk):
+                    with line:
+                        done = max(time.monotonic(), line_free[0]) + len(data) / rate
+                        line_free[0] = done
+                    time.sleep(max(done - time.monotonic(), 0))
                     outputfile.write(data)
-                    time.sleep(len(data) / rate)
 
             def end_headers(self):
                 if isolated:
@@ -79,7 +85,7 @@ class PageServer:
                 pass
 
         self.server = http.server.ThreadingHTTPServer(
-            ("127.0.0.1", 0), functools.partial(Handler, directory=str(site)))
+            ("127.0.0.1", port), functools.partial(Handler, directory=str(site)))
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
 
     def url(self, path):
@@ -87,3 +93,4 @@ class PageServer:
 
     def close(self):
         self.server.shutdown()
+        self.server.server_close()
