@@ -39,13 +39,13 @@ def free_port():
         return s.getsockname()[1]
 
 
-def visit(site, profile, port, query, network, linger):
+def visit(site, profile, port, query, network, linger, window="640,360"):
     """One visit; the page's report and the bytes the server sent."""
     rate, latency = NETWORKS[network]
     server = PageServer(site, rate=rate, latency=latency, port=port)
     browser = subprocess.Popen(
         ["chromium", "--headless", "--no-sandbox", "--use-gl=angle", "--use-angle=swiftshader",
-         "--enable-unsafe-swiftshader", "--window-size=640,360", "--force-device-scale-factor=1",
+         "--enable-unsafe-swiftshader", f"--window-size={window}", "--force-device-scale-factor=1",
          "--remote-debugging-port=0", f"--user-data-dir={profile}",
          server.url(f"index.html?{query}&report=report")],
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)

@@ -444,7 +444,7 @@ class Renderer {
   virtual void set_resolution(int width, int height, bool full_screen) = 0;
   // Dynamic resolution: when on, the scene is drawn at a share of resolution() (each side), which
   // steps down while frames miss the target frame rate's budget and back up when they hold it,
-  // never above resolution(). Off (the share stays 1) without a target frame rate.
+  // never above resolution(). Without a target frame rate the budget is 60 frames a second's.
   bool dynamic_resolution = false;
   float dynamic_scale() const { return dynamic_scale_; }
   // What is drawn: resolution() at the dynamic share.

@@ -6,6 +6,7 @@ finds a new build.
 
     web/serve.py DIR HOST PORT
 """
+import email.utils
 import functools
 import http.server
 import os
@@ -43,14 +44,30 @@ class PageHandler(http.server.SimpleHTTPRequestHandler):
         if not (os.path.isfile(path) and os.path.isfile(packed)
                 and accepts_gzip(self.headers.get("Accept-Encoding"))):
             return super().send_head()
+        modified = int(os.stat(path).st_mtime)
+        if self.unchanged_since(modified):
+            self.send_response(304)
+            self.end_headers()
+            return None
         f = open(packed, "rb")
         size = os.fstat(f.fileno()).st_size
         self.send_response(200)
         self.send_header("Content-Type", self.guess_type(path))
         self.send_header("Content-Encoding", "gzip")
         self.send_header("Content-Length", str(size))
+        self.send_header("Last-Modified", self.date_time_string(modified))
         self.end_headers()
         return f
+
+    def unchanged_since(self, modified):
+        """Whether the browser's copy (If-Modified-Since) is as new as the file."""
+        since = self.headers.get("If-Modified-Since")
+        if not since or self.headers.get("If-None-Match"):
+            return False
+        try:
+            return email.utils.parsedate_to_datetime(since).timestamp() >= modified
+        except (TypeError, ValueError, OverflowError):
+            return False
 
     def end_headers(self):
         self.send_header("Cache-Control", "no-cache")

@@ -14,9 +14,10 @@ const files = new Map(BUILD.files.map((name) => [new URL(name, self.registration
 const page = new URL('index.html', self.registration.scope).href;
 
 self.addEventListener('install', (event) => {
-  // Fetched past the browser's own cache, so the new build is not made of old files.
+  // Each file checked with the server, so the new build is not made of old files; what the page
+  // has just loaded comes from the browser's own cache (the server answers "not modified").
   event.waitUntil(caches.open(CACHE)
-    .then((cache) => cache.addAll([...files.keys()].map((url) => new Request(url, { cache: 'reload' }))))
+    .then((cache) => cache.addAll([...files.keys()].map((url) => new Request(url, { cache: 'no-cache' }))))
     .then(() => self.skipWaiting()));
 });
 

@@ -35,9 +35,10 @@ double thread_cpu_ms() {
 }  // namespace
 
 void RenderService::draw(World& world) {
-  // The frame time is the whole frame's, drawing included, as the player sees it.
-  governor_.frame(world.time().unscaled_delta_time,
-                  dynamic_resolution ? quality_.target_frame_rate : 0);
+  // The frame time is the whole frame's, drawing included, as the player sees it. Unpaced, the
+  // frames are held to a display's 60 a second.
+  const int rate = quality_.target_frame_rate > 0 ? quality_.target_frame_rate : 60;
+  governor_.frame(world.time().unscaled_delta_time, dynamic_resolution ? rate : 0);
   dynamic_scale_ = governor_.scale();
   if (!plans_frames_) return;
   using Clock = std::chrono::steady_clock;

@@ -155,6 +155,11 @@ TEST(ResolutionGovernor, TheRendererDrawsAtTheShareItPicksAndNeverAboveTheSetRes
   for (int i = 0; i < 600; ++i)
     rw.world->step(kBudget / 2);
   EXPECT_EQ(rw.plan().resolution, (Resolution{1000, 500}));
+  // Unpaced, frames are held to 60 a second.
+  r.quality().target_frame_rate = -1;
+  for (int i = 0; i < 11; ++i)
+    rw.world->step(kBudget * 3);
+  EXPECT_EQ(rw.plan().resolution, (Resolution{900, 450}));
 }
 
 }  // namespace
