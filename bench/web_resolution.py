@@ -15,6 +15,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from web_start import WEB, free_port, visit  # noqa: E402
+from page_server import link_site  # noqa: E402
 
 DRAWN = re.compile(r"drawn: (\d+)x(\d+) of (\d+)x(\d+)")
 PROFILE = re.compile(r"profile: \d+ frames, ([\d.]+) us per frame")
@@ -29,10 +30,7 @@ def main():
         sys.exit("web resolution bench: needs build/web (scripts/web) and chromium")
     with tempfile.TemporaryDirectory() as name:
         tmp = Path(name)
-        site = tmp / "site"
-        site.mkdir()
-        for f in WEB.iterdir():
-            (site / f.name).symlink_to(f)
+        site = link_site(tmp, WEB)
         for label, extra in (("dynamic", ""), ("fixed", "&fixed-resolution")):
             query = f"scene=city&skip-intro&frames={args.frames}&profile{extra}"
             report, _ = visit(site, tmp / f"profile-{label}", free_port(), query, "local", 0,

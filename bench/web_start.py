@@ -6,7 +6,7 @@ network and on a slow one played by the test server (every answer 150 ms late, 1
 by all connections). After each visit the browser stays open a while (--linger), as a player
 would, so that the service worker can cache the build and the browser its compiled code.
 
-    bench/web_start.py [--runs N] [--linger S]      (needs build/web: scripts/web)
+    bench/web_start.py [--runs N] [--repeats N] [--linger S] [--plain]   (needs build/web)
 """
 import argparse
 import os
@@ -22,7 +22,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(ROOT / "tests" / "web"))
-from page_server import PageServer  # noqa: E402
+from page_server import PageServer, link_site  # noqa: E402
 WEB = ROOT / "build" / "web"
 
 NETWORKS = {"local": (0, 0.0), "1.5 MB/s, 150 ms": (1_500_000, 0.150)}
@@ -72,16 +72,18 @@ def main():
     parser.add_argument("--runs", type=int, default=1, help="profiles per case (medians)")
     parser.add_argument("--repeats", type=int, default=2, help="repeat visits per profile")
     parser.add_argument("--linger", type=float, default=10, help="seconds open after each visit")
+    parser.add_argument("--plain", action="store_true",
+                        help="the page as it was before: no worker, no gzip copies")
     args = parser.parse_args()
     if not (WEB / "sw.js").exists() or not shutil.which("chromium"):
         sys.exit("web start bench: needs build/web (scripts/web) and chromium")
     rows = []
     with tempfile.TemporaryDirectory() as name:
         tmp = Path(name)
-        site = tmp / "site"
-        site.mkdir()
-        for f in WEB.iterdir():
-            (site / f.name).symlink_to(f)
+        site = link_site(tmp, WEB)
+        if args.plain:
+            for f in [site / "sw.js", *site.glob("*.gz")]:
+                f.unlink()
         for network in NETWORKS:
             for scene, query in SCENES.items():
                 figures = {}

@@ -9,23 +9,25 @@ void ResolutionGovernor::frame(float seconds, int target_rate) {
     *this = ResolutionGovernor(rules_);
     return;
   }
-  if (!(seconds > 0) || seconds > rules_.stall) return;
+  if (!(seconds > 0)) return;
   window_time_ += seconds;
-  ++window_frames_;
+  window_frames_.push_back(seconds);
   if (since_raise_ >= 0) since_raise_ += seconds;
   if (window_time_ < rules_.window) return;
-  const float mean = window_time_ / static_cast<float>(window_frames_);
+  const auto middle = window_frames_.begin() + static_cast<long>((window_frames_.size() - 1) / 2);
+  std::nth_element(window_frames_.begin(), middle, window_frames_.end());
+  const float median = *middle;
   const float window = window_time_;
   window_time_ = 0;
-  window_frames_ = 0;
-  verdict(mean, 1.0f / static_cast<float>(target_rate), window);
+  window_frames_.clear();
+  verdict(median, 1.0f / static_cast<float>(target_rate), window);
 }
 
-void ResolutionGovernor::verdict(float mean, float budget, float window) {
+void ResolutionGovernor::verdict(float median, float budget, float window) {
   // A step up is on trial until it has held for as long as it waited; failing the trial makes
   // the next try wait twice as long, passing it brings the wait back to the first.
   const float trial = rules_.raise_after;
-  if (mean > budget * rules_.over) {
+  if (median > budget * rules_.over) {
     held_ = 0;
     if (tenths_ > rules_.lowest) --tenths_;
     if (since_raise_ >= 0 && since_raise_ <= trial + window) {
@@ -38,7 +40,7 @@ void ResolutionGovernor::verdict(float mean, float budget, float window) {
     wait_ = rules_.raise_after;
     since_raise_ = -1;
   }
-  if (mean > budget * rules_.holds) {
+  if (median > budget * rules_.holds) {
     held_ = 0;  // between the bands: stay
     return;
   }

@@ -6,17 +6,20 @@
 // between two steps. It reads no clock: the same frame times give the same steps.
 #pragma once
 
+#include <vector>
+
 namespace fr {
 
 class ResolutionGovernor {
  public:
   struct Rules {
-    float window = 0.5f;         // seconds of frames averaged for each verdict
-    float over = 1.2f;           // a mean above budget x over steps down
-    float holds = 1.05f;         // a mean at most budget x holds counts as holding the rate
+    // Seconds of frames for each verdict, which reads their median: a frame or two of a stall
+    // (a scene loading, a page coming back from hiding) do not count, a slow device's do.
+    float window = 0.5f;
+    float over = 1.2f;           // a median above budget x over steps down
+    float holds = 1.05f;         // a median at most budget x holds counts as holding the rate
     float raise_after = 2.0f;    // seconds of held rate before a step up is tried
     float longest_wait = 32.0f;  // the most the wait grows to after steps up that failed
-    float stall = 0.25f;         // longer frames (a scene loading, a hidden page) say nothing
     int lowest = 5;              // in tenths: never below half of each side
   };
 
@@ -32,12 +35,12 @@ class ResolutionGovernor {
   float wait() const { return wait_; }
 
  private:
-  void verdict(float mean, float budget, float window);
+  void verdict(float median, float budget, float window);
 
   Rules rules_;
   int tenths_ = 10;
   float window_time_ = 0;
-  int window_frames_ = 0;
+  std::vector<float> window_frames_;
   float held_ = 0;  // seconds of windows in a row that held the rate
   float wait_ = rules_.raise_after;
   float since_raise_ = -1;  // seconds since a step up still on trial; < 0: none

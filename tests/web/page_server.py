@@ -13,6 +13,15 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "web"))
 from serve import PageHandler  # noqa: E402
 
 
+def link_site(tmp, web):
+    """A folder tmp/site that holds the web build's files as links, for a run to add its own."""
+    site = Path(tmp) / "site"
+    site.mkdir()
+    for f in Path(web).iterdir():
+        (site / f.name).symlink_to(f)
+    return site
+
+
 class PageServer:
     """One server for one run of the page. isolated: cross-origin isolated (the browser's clock
     then has microseconds). rate and latency (bytes a second, seconds before each answer) play a
@@ -24,7 +33,7 @@ class PageServer:
         self.report = None
         self.received = threading.Event()
         self.offline = False
-        self.requests = []  # (path, Content-Encoding sent) of every file served
+        self.requests = []  # (path, Content-Encoding sent) of every file sent whole (200)
         self.refused = []  # paths asked for while offline
         owner = self
         line = threading.Lock()
@@ -40,6 +49,10 @@ class PageServer:
                     time.sleep(latency)
                 return super().send_head()
 
+            def send_response(self, code, message=None):
+                self.status = code
+                super().send_response(code, message)
+
             def send_header(self, keyword, value):
                 if keyword == "Content-Encoding":
                     self.encoding = value
@@ -47,8 +60,9 @@ class PageServer:
 
             def do_GET(self):
                 self.encoding = ""
+                self.status = 0
                 super().do_GET()
-                if not owner.offline:
+                if not owner.offline and self.status == 200:
                     owner.requests.append((self.path, self.encoding))
 
             def copyfile(self, source, outputfile):

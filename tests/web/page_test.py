@@ -36,7 +36,7 @@ import tempfile
 import zlib
 from pathlib import Path
 
-from page_server import PageServer
+from page_server import PageServer, link_site
 
 ROOT = Path(__file__).resolve().parents[2]
 WEB = ROOT / "build" / "web"
@@ -317,10 +317,7 @@ def main():
     native = sys.argv[1]
     with tempfile.TemporaryDirectory() as name:
         tmp = Path(name)
-        site = tmp / "site"
-        site.mkdir()
-        for f in WEB.iterdir():
-            (site / f.name).symlink_to(f)
+        site = link_site(tmp, WEB)
         shutil.copy(INPUT, site / INPUT.name)
         shutil.copy(HERE / "harness.html", site / "harness.html")
         query = (f"steps=badQueries,route,touch,settings,installable,offline,phone&frames={FRAMES}"

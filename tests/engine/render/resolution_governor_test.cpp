@@ -129,12 +129,16 @@ TEST(ResolutionGovernor, AStepUpThatHoldsBringsTheWaitBack) {
 
 TEST(ResolutionGovernor, StallsSayNothingAboutDrawing) {
   ResolutionGovernor g;
-  for (int i = 0; i < 20; ++i) {
-    g.frame(kBudget, kRate);
-    g.frame(0.3f, kRate);  // a scene loading, a page coming back from hiding
+  // Once a second a frame a third of a second long (a scene loading, a page coming back from
+  // hiding), and frames of no length.
+  for (int i = 0; i < 600; ++i) {
+    g.frame(i % 60 == 59 ? 0.333f : kBudget, kRate);
     g.frame(0, kRate);
   }
   EXPECT_EQ(g.tenths(), 10);
+  // A device that is slow on every frame is not stalling.
+  Play(g, 0.7f, Fixed(0.333f));
+  EXPECT_EQ(g.tenths(), 9);
 }
 
 TEST(ResolutionGovernor, TheRendererDrawsAtTheShareItPicksAndNeverAboveTheSetResolution) {
