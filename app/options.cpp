@@ -41,6 +41,8 @@ usage: freerun [options]
   --schema             print the JSON Schema of scene and template files, then quit
   --dpi N              the screen's pixel density in dots per inch, 20 to 2000 (default: the
                        display's own; 160 headless), e.g. --size 540x1170 --dpi 200 for a phone
+  --fixed-resolution   always draw at the resolution the menu set (by default a window draws
+                       at less while its frames miss the frame rate's budget)
   --help               this text
 )";
 }
@@ -68,6 +70,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       o.mobile = true;
     } else if (a == "--skip-intro") {
       o.skip_intro = true;
+    } else if (a == "--fixed-resolution") {
+      o.fixed_resolution = true;
     } else if (a == "--profile") {
       o.profile = true;
     } else if (a == "--scene") {

@@ -36,6 +36,7 @@ struct Options {
   int pace = -1;           // --pace N: frames a second (0: back to back); -1: the loop's own pace
   int width = 1280, height = 720;  // --size WxH: the window's (or the headless screen's) pixels
   float dpi = 0;                   // --dpi N; 0: the display's own
+  bool fixed_resolution = false;   // --fixed-resolution: no dynamic resolution
   bool help = false;
   bool schema = false;  // --schema: print the scene files' JSON Schema
 };

@@ -24,6 +24,7 @@
 #include "engine/trace/trace_writer.h"
 #include "game/game_types.h"
 #include "platform/files.h"
+#include "platform/render.h"
 
 namespace fr {
 namespace {
@@ -87,6 +88,7 @@ class Session {
     ro.dpi = options.dpi;
     // A scripted or a screenshot run plays the same whatever else takes the focus.
     ro.window_focus = options.input_file.empty() && options.screenshot.empty();
+    ro.dynamic_resolution = !options.fixed_resolution;
     world_ = make_world(ro);
     World& w = *world_;
     w.app().skip_intro = options.skip_intro;
@@ -203,6 +205,11 @@ class Session {
         "%.1f, routines %.1f, animation %.1f, late %.1f, draw %.1f, end %.1f)\n",
         profiled_, p.total() / n, p.input / n, p.starts / n, p.physics / n, p.update / n,
         p.routines / n, p.animation / n, p.late / n, p.draw / n, p.end / n);
+    // Where dynamic resolution ended: the drawn size against the set one.
+    const Renderer& r = world_->renderer();
+    const Resolution drawn = r.drawn_resolution();
+    const Resolution set = r.resolution();
+    std::printf("drawn: %dx%d of %dx%d\n", drawn.width, drawn.height, set.width, set.height);
     std::fflush(stdout);
   }
 

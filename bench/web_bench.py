@@ -41,7 +41,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(ROOT / "tests" / "web"))
-from page_server import PageServer  # noqa: E402
+from page_server import PageServer, link_site  # noqa: E402
 WEB = ROOT / "build" / "web"
 NATIVE = ROOT / "build" / "release" / "freerun"
 ROUTE = ROOT / "tests" / "web" / "route_city.json"
@@ -119,10 +119,7 @@ def main():
 
     with tempfile.TemporaryDirectory() as name:
         tmp = Path(name)
-        site = tmp / "site"
-        site.mkdir()
-        for f in WEB.iterdir():
-            (site / f.name).symlink_to(f)
+        site = link_site(tmp, WEB)
         shutil.copy(ROUTE, site / ROUTE.name)
         route = f"scene=city&skip-intro&frames={args.frames}&input={ROUTE.name}&profile"
         steady_frames = args.steady_after + args.frames - 60

@@ -71,9 +71,36 @@ function(freerun_web_page target)
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
     "SHELL:--preload-file ${FR_SOUNDS_DIR}@/sounds"
     "SHELL:--preload-file ${FREERUN_WEB_FONT}@${FREERUN_WEB_FONT}")
-  add_custom_command(OUTPUT "${FREERUN_WEB_OUT}/index.html"
-    COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/web/index.html" "${FREERUN_WEB_OUT}/"
-    DEPENDS "${CMAKE_SOURCE_DIR}/web/index.html")
-  add_custom_target(${target}_page ALL DEPENDS "${FREERUN_WEB_OUT}/index.html")
+  set(page_files index.html manifest.webmanifest)
+  set(page_outputs)
+  foreach(file ${page_files})
+    add_custom_command(OUTPUT "${FREERUN_WEB_OUT}/${file}"
+      COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/web/${file}" "${FREERUN_WEB_OUT}/"
+      DEPENDS "${CMAKE_SOURCE_DIR}/web/${file}")
+    list(APPEND page_outputs "${FREERUN_WEB_OUT}/${file}")
+  endforeach()
+  # The installable page's icons, drawn from the game's own icon at the sizes phones ask for
+  # (180: the home screen of iPhones, which read no manifest).
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(icons)
+  foreach(size 48 72 96 144 180 192 512)
+    list(APPEND icons "icons/${size}x${size}/apps/freerun.png")
+  endforeach()
+  list(TRANSFORM icons PREPEND "${FREERUN_WEB_OUT}/" OUTPUT_VARIABLE icon_outputs)
+  add_custom_command(OUTPUT ${icon_outputs}
+    COMMAND Python3::Interpreter "${CMAKE_SOURCE_DIR}/tools/make_icon.py" "${FREERUN_WEB_OUT}/icons"
+      48 72 96 144 180 192 512
+    DEPENDS "${CMAKE_SOURCE_DIR}/tools/make_icon.py" COMMENT "Drawing the page's icons")
+  add_custom_target(${target}_page ALL DEPENDS ${page_outputs} ${icon_outputs})
   add_dependencies(${target} ${target}_page)
+  # The service worker with this build's version and files, and the gzip copies; after the link,
+  # whenever any of the files changed.
+  set(cached ${page_files} freerun.js freerun.wasm freerun.data ${icons})
+  add_custom_command(OUTPUT "${FREERUN_WEB_OUT}/sw.js"
+    COMMAND Python3::Interpreter "${CMAKE_SOURCE_DIR}/tools/make_web_cache.py" "${FREERUN_WEB_OUT}"
+      "${CMAKE_SOURCE_DIR}/web/sw.js" ${cached}
+    DEPENDS ${target} ${page_outputs} ${icon_outputs} "${CMAKE_SOURCE_DIR}/web/sw.js"
+      "${CMAKE_SOURCE_DIR}/tools/make_web_cache.py"
+    COMMENT "Writing the page's service worker and compressed files")
+  add_custom_target(${target}_offline ALL DEPENDS "${FREERUN_WEB_OUT}/sw.js")
 endfunction()

@@ -18,6 +18,7 @@ class App {
   // it starts, so the same run gives the same frames every time.
   bool loads_in_background = false;
   std::vector<std::string> opened_urls;  // every link handed to the opener, for tests
+  std::vector<int> vibrations;           // every pulse asked for, in milliseconds, for tests
 
   bool is_mobile() const { return mobile; }
   // Hands the URL to `opener`, or else to `system_opener` as its one argument of a direct exec,
@@ -26,6 +27,9 @@ class App {
   // "refused to open link: <url>".
   void open_url(const std::string& url);
   void quit() { quit_requested = true; }
+  // A short pulse of a phone's vibration motor, where the device has one (in a browser); nothing
+  // elsewhere.
+  void vibrate(int milliseconds);
 
   // Replaced in tests and in headless runs so that nothing is launched. Returns false when the
   // link could not be opened.

@@ -474,6 +474,13 @@ class Renderer {
   // The share of the window's width and height drawn (1: every pixel, 0.5: half of each side).
   float render_scale() const { return render_scale_; }
   void set_render_scale(float scale) { render_scale_ = scale; }
+  // Dynamic resolution: when on, the scene is drawn at a share of resolution() (each side), which
+  // steps down while frames miss the target frame rate's budget and back up when they hold it,
+  // never above resolution(). Without a target frame rate the budget is 60 frames a second's.
+  bool dynamic_resolution = false;
+  float dynamic_scale() const { return dynamic_scale_; }
+  // What is drawn: resolution() at the dynamic share.
+  Resolution drawn_resolution() const;
 
   virtual const RenderStats& stats() const = 0;
   virtual bool headless() const = 0;
@@ -483,6 +490,7 @@ class Renderer {
  protected:
   QualitySettings quality_;
   float render_scale_ = 1;
+  float dynamic_scale_ = 1;
 };
 
 // The main camera's Camera: on the first active object tagged "MainCamera", or null.

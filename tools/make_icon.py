@@ -3,7 +3,8 @@
 route's orange-yellow, on a rounded night-blue tile. Every size is drawn from the same shapes
 (no scaling of a bitmap), each edge smoothed by its distance to the pixel's centre.
 Pure Python, no libraries; the build runs it:
-    tools/make_icon.py OUT_DIR   writes OUT_DIR/<N>x<N>/apps/freerun.png
+    tools/make_icon.py OUT_DIR            writes OUT_DIR/<N>x<N>/apps/freerun.png at the usual sizes
+    tools/make_icon.py OUT_DIR N [N ...]  the same at the sizes given (the web page's icons)
 """
 import math
 import os
@@ -94,9 +95,9 @@ def write_png(path, rows, size):
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: make_icon.py OUT_DIR")
-    for size in SIZES:
+    if len(sys.argv) < 2 or not all(arg.isdigit() and int(arg) > 0 for arg in sys.argv[2:]):
+        sys.exit("usage: make_icon.py OUT_DIR [SIZE ...]")
+    for size in [int(arg) for arg in sys.argv[2:]] or SIZES:
         folder = os.path.join(sys.argv[1], f"{size}x{size}", "apps")
         os.makedirs(folder, exist_ok=True)
         write_png(os.path.join(folder, "freerun.png"), draw(size), size)

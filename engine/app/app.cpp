@@ -68,6 +68,17 @@ bool App::spawn_system_opener(const std::string& url) {
 #endif
 }
 
+void App::vibrate(int milliseconds) {
+  vibrations.push_back(milliseconds);
+#ifdef __EMSCRIPTEN__
+  EM_ASM(
+      {
+        if (Module.freerunVibrate) Module.freerunVibrate($0);
+      },
+      milliseconds);
+#endif
+}
+
 void App::open_url(const std::string& url) {
   if (!allowed_link(url)) {
     log_warning("refused to open link: " + url);

@@ -7,6 +7,13 @@
 
 namespace fr {
 
+Resolution Renderer::drawn_resolution() const {
+  const Resolution full = resolution();
+  const int tenths = static_cast<int>(std::lround(dynamic_scale_ * 10));
+  const auto side = [&](int pixels) { return std::max(pixels * tenths / 10, 16); };
+  return {side(full.width), side(full.height)};
+}
+
 namespace {
 
 // One side of the window at the render scale. The small allowance keeps a share that float
@@ -30,11 +37,16 @@ Resolution RenderService::resolution() const {
 }
 
 void RenderService::draw(World& world) {
+  // The frame time is the whole frame's, drawing included, as the player sees it. Unpaced, the
+  // frames are held to a display's 60 a second.
+  const int rate = quality_.target_frame_rate > 0 ? quality_.target_frame_rate : 60;
+  governor_.frame(world.time().unscaled_delta_time, dynamic_resolution ? rate : 0);
+  dynamic_scale_ = governor_.scale();
   if (!plans_frames_) return;
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   const double cpu_start = thread_cpu_ms();
-  planner_.build(world, registry_, quality_, resolution(), plan_);
+  planner_.build(world, registry_, quality_, drawn_resolution(), plan_);
   const auto planned = Clock::now();
   const PassDrawCalls calls = submit(world, plan_);
   const auto end = Clock::now();

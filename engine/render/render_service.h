@@ -4,6 +4,7 @@
 
 #include "engine/render/frame_plan.h"
 #include "engine/render/render_registry.h"
+#include "engine/render/resolution_governor.h"
 #include "platform/render.h"
 #include "platform/world.h"
 
@@ -40,6 +41,7 @@ class RenderService : public Service, public Renderer {
   bool plans_frames_ = true;
   FramePlan plan_;
   RenderStats stats_;
+  ResolutionGovernor governor_;
 };
 
 }  // namespace fr

@@ -79,7 +79,7 @@ std::unique_ptr<World> make_world(const RuntimeOptions& options) {
   }
   // The UI fills its draw list before the renderer draws it.
   install_ui(w);
-  install_renderer(w, ro);
+  install_renderer(w, ro).dynamic_resolution = !options.headless && options.dynamic_resolution;
   AudioOptions ao;
   ao.open_device = !options.headless;
   install_audio(w, ao);

@@ -27,6 +27,7 @@ struct RuntimeOptions {
   // Whether the window's focus reaches the game; off for runs that play a script or shoot a
   // picture, which another window taking the focus must not pause.
   bool window_focus = true;
+  bool dynamic_resolution = true;  // with a window: lower the drawn resolution when frames run late
 };
 
 // Registers every engine component type by name (idempotent).

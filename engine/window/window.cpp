@@ -3,6 +3,7 @@
 #include <SDL.h>
 #ifdef __EMSCRIPTEN__
 #include <emscripten/html5.h>
+#include <emscripten.h>
 #else
 #include <dlfcn.h>
 #include <link.h>
@@ -126,10 +127,25 @@ class WindowService : public Service {
 
   void end_of_frame(World& world) override {
     window_->swap();
+    tell_page_playing(world.time().delta_time > 0);
     pace(world.has_renderer() ? world.renderer().quality().target_frame_rate : -1);
   }
 
  private:
+  // The page keeps a phone's screen on while game time runs (Module.freerunPlaying); it hears of
+  // each change.
+  void tell_page_playing([[maybe_unused]] bool playing) {
+#ifdef __EMSCRIPTEN__
+    if (playing == playing_) return;
+    playing_ = playing;
+    EM_ASM(
+        {
+          if (Module.freerunPlaying) Module.freerunPlaying($0 != 0);
+        },
+        playing);
+#endif
+  }
+
   // Waits until the next frame of the target rate is due; a late frame starts the count anew
   // rather than rushing the following ones.
   void pace(int rate) {
@@ -160,6 +176,7 @@ class WindowService : public Service {
   EventPump pump_;
   bool locked_ = false;
   bool visible_ = true;
+  bool playing_ = false;
   std::chrono::steady_clock::time_point next_ = std::chrono::steady_clock::now();
 };
 

@@ -2,6 +2,7 @@
 
 #include "game/guards/enemy_fov.h"
 #include "game/guards/enemy_indicator.h"
+#include "game/hud/vibration.h"
 #include "platform/animation.h"
 #include "platform/math.h"
 #include "platform/ui.h"
@@ -55,6 +56,8 @@ void EnemyAIControl::StepLevel() {
   if (slevel > 85) {
     slevel = 100;
     if (shown) shown->seenLevel = 100;
+    // Spotted: felt as well as seen.
+    Vibrate(world(), 120);
     playerGotIt = true;
     return;
   }

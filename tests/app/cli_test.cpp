@@ -355,6 +355,8 @@ TEST(Options, ParsesTheCommandLine) {
   EXPECT_EQ(sized->width, 720);
   EXPECT_EQ(sized->height, 540);
   EXPECT_FALSE(parse_options({"--headless"}, error)->profile);
+  EXPECT_FALSE(parse_options({"--headless"}, error)->fixed_resolution);
+  EXPECT_TRUE(parse_options({"--fixed-resolution"}, error)->fixed_resolution);
   EXPECT_EQ(parse_options({"--assets", "/opt/game"}, error)->assets, "/opt/game");
   const auto later = parse_options({"--profile-after", "3000"}, error);
   ASSERT_TRUE(later) << error;

@@ -14,6 +14,13 @@ script serves both, starts Chromium and checks what the harness reports:
     follows the window at the device pixel ratio and the city is drawn at half of each of its
     sides (a first run on a phone), in the window's own shape both ways, never stretched;
   - a graphics setting tapped in the menu is still set after a reload (IndexedDB);
+  - the page is installable: its manifest parses with a phone's fields and icons of the sizes
+    they claim, its service worker is active and caches the whole build under the build's
+    version; the server sends the big files gzipped;
+  - with the network gone a reload plays the city from the worker's cache, the module coming
+    from it as application/wasm (so the browser streams its compiling and may keep the code);
+  - the screen's wake lock is asked for while game time runs, let go when the page is hidden and
+    asked for again when it is shown, and the sound is asked to play on;
   - the browser reported no WebGL error.
 Skipped, and passing, when there is no web build or no Chromium.
 
@@ -32,7 +39,7 @@ import zlib
 from urllib.parse import quote
 from pathlib import Path
 
-from page_server import PageServer
+from page_server import PageServer, link_site
 
 ROOT = Path(__file__).resolve().parents[2]
 WEB = ROOT / "build" / "web"
@@ -146,6 +153,7 @@ def play_in_browser(site, tmp, query):
     report = server.report
     if "failed" in report:
         raise AssertionError(f"web page test: step {report['failed']}: {report['message']}")
+    report["served"] = {"requests": server.requests, "refused": server.refused}
     return report, log.read_text()
 
 
@@ -245,6 +253,82 @@ def check_settings(settings):
         raise AssertionError("the setting did not survive the reload")
 
 
+# What the worker must hold: the whole build.
+BUILD_FILES = {"index.html", "manifest.webmanifest", "freerun.js", "freerun.wasm", "freerun.data"}
+ICON_SIZES = {"192x192", "512x512"}  # what a phone's installer asks for at least
+
+
+def check_installable(found, served):
+    manifest = found["manifest"]
+    wanted = {"name": "freerun", "short_name": "freerun", "display": "fullscreen",
+              "orientation": "any"}
+    for key, value in wanted.items():
+        if manifest.get(key) != value:
+            raise AssertionError(f"the manifest's {key} is {manifest.get(key)!r}, not {value!r}")
+    for key in ("start_url", "theme_color", "background_color"):
+        if not manifest.get(key):
+            raise AssertionError(f"the manifest has no {key}")
+    if found["manifestType"] != "application/manifest+json":
+        raise AssertionError(f"the manifest is served as {found['manifestType']}")
+    for icon in found["icons"]:
+        if icon["loaded"] != icon["sizes"] or icon["type"] != "image/png":
+            raise AssertionError(f"an icon claims {icon['sizes']} {icon['type']}, "
+                                 f"loads as {icon['loaded']}")
+    missing = ICON_SIZES - {icon["sizes"] for icon in found["icons"]}
+    if missing:
+        raise AssertionError(f"no icon of {sorted(missing)}")
+    worker, build = found["worker"], found["build"]
+    print(f"web page test: manifest with {len(found['icons'])} icons; worker {worker['state']} "
+          f"for {worker['scope']}; cache {build['cache']} holds {len(build['cached'])} files")
+    if worker["state"] != "activated" or not worker["script"].endswith("/sw.js"):
+        raise AssertionError(f"the service worker is not active: {worker}")
+    if build["cache"] != "freerun-" + build["version"] or len(build["version"]) < 8:
+        raise AssertionError(f"the cache {build['cache']} is not named after the build")
+    cached = set(build["cached"])
+    icons = {icon_path for icon_path in cached if icon_path.startswith("icons/")}
+    if not BUILD_FILES <= cached or len(icons) < len(found["icons"]):
+        raise AssertionError(f"the cache lacks {sorted(BUILD_FILES - cached)} or icons {icons}")
+    packed = {path.split("?")[0].lstrip("/") for path, encoding in served["requests"]
+              if encoding == "gzip"}
+    print(f"web page test: served gzipped: {sorted(packed)}")
+    if not {"freerun.js", "freerun.wasm", "freerun.data"} <= packed:
+        raise AssertionError("the server did not send the game's files gzipped")
+
+
+def check_offline(offline, served, tmp):
+    lines = trace_lines(offline["trace"])
+    module = offline["module"]
+    # The browser looks for a new worker whenever the page registers it: that one may fail.
+    asked = [path for path in served["refused"] if path.split("?")[0] != "/sw.js"]
+    print(f"web page test: offline: {len(lines)} frames played, module {module['type']} of "
+          f"{module['bytes']} bytes; the dead network was asked for {served['refused']}")
+    if len(lines) != 60:
+        raise AssertionError(f"the offline reload played {len(lines)} frames, not 60")
+    if asked:
+        raise AssertionError(f"offline, the page asked the network for {asked}")
+    if not offline["controlled"] or not all(r["fromWorker"] for r in offline["resources"]):
+        raise AssertionError(f"the files did not come from the worker: {offline['resources']}")
+    if not module["ok"] or module["type"] != "application/wasm" or \
+            module["bytes"] != (WEB / "freerun.wasm").stat().st_size:
+        raise AssertionError(f"the cached module is not the build's, as application/wasm: {module}")
+    png_of(offline["shot"], "offline", tmp)
+
+
+def check_phone(phone):
+    print(f"web page test: wake lock while playing {phone['playing']}, hidden {phone['hidden']}, "
+          f"shown again {phone['shown']}; sound {phone['states']} asked to resume "
+          f"{phone['resumes']} times")
+    if phone["playing"] != ["request screen"]:
+        raise AssertionError("the screen's wake lock was not asked for once while playing")
+    if phone["hidden"] != ["request screen", "release"]:
+        raise AssertionError("the wake lock was not let go when the page was hidden")
+    if phone["shown"] != ["request screen", "release", "request screen"]:
+        raise AssertionError("the wake lock was not asked for again when the page came back")
+    for state, resumes in zip(phone["states"], phone["resumes"]):
+        if state != "running" and resumes == 0:
+            raise AssertionError(f"a {state} audio context was not resumed when shown again")
+
+
 def check_browser_log(log):
     errors = [line for line in log.splitlines() if "GL_INVALID" in line or "WebGL:" in line]
     if errors:
@@ -258,13 +342,10 @@ def main():
     native = sys.argv[1]
     with tempfile.TemporaryDirectory() as name:
         tmp = Path(name)
-        site = tmp / "site"
-        site.mkdir()
-        for f in WEB.iterdir():
-            (site / f.name).symlink_to(f)
+        site = link_site(tmp, WEB)
         shutil.copy(INPUT, site / INPUT.name)
         shutil.copy(HERE / "harness.html", site / "harness.html")
-        query = (f"steps=badQueries,route,touch,rotate,settings&frames={FRAMES}"
+        query = (f"steps=badQueries,route,touch,rotate,settings,installable,offline,phone&frames={FRAMES}"
                  f"&input={INPUT.name}&watch={quote(MENU_CAMERA + ',' + CAMERA)}")
         report, log = play_in_browser(site, tmp, query)
         check_bad_queries(report["badQueries"])
@@ -272,6 +353,9 @@ def main():
         check_touch(report["touch"], tmp)
         check_rotate(report["rotate"], tmp)
         check_settings(report["settings"])
+        check_installable(report["installable"], report["served"])
+        check_offline(report["offline"], report["served"], tmp)
+        check_phone(report["phone"])
         check_browser_log(log)
     return 0
 
