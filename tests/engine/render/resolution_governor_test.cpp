@@ -144,7 +144,9 @@ TEST(ResolutionGovernor, StallsSayNothingAboutDrawing) {
 TEST(ResolutionGovernor, TheRendererDrawsAtTheShareItPicksAndNeverAboveTheSetResolution) {
   test::RenderWorld rw;
   Renderer& r = rw.world->renderer();
-  r.set_resolution(1000, 500, true);
+  // The menu's half of a 2000 x 1000 window.
+  rw.world->input().set_screen_size({2000, 1000});
+  r.set_render_scale(0.5f);
   r.quality().target_frame_rate = kRate;
   // Off: slow frames change nothing.
   for (int i = 0; i < 60; ++i)
