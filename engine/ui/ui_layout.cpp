@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/world.h"
+
 namespace fr {
 
 bool UiFrame::to_local(Vec2 screen, Vec2& local) const {
