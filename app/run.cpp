@@ -15,6 +15,7 @@
 #endif
 
 #include "app/monkey.h"
+#include "app/pilot.h"
 #include "app/sample_blinker.h"
 #include "engine/input/scripted_input.h"
 #include "engine/render/install.h"
@@ -88,6 +89,11 @@ class Session {
     w.app().skip_intro = options.skip_intro;
 
     if (options.monkey > 0) w.add_service(std::make_unique<MonkeyInput>(options.seed));
+    if (!options.pilot_file.empty()) {
+      auto p = std::make_unique<PilotInput>(PilotInput::load(options.pilot_file));
+      pilot_ = p.get();
+      w.add_service(std::move(p));
+    }
     if (!options.input_file.empty()) {
       w.add_service(std::make_unique<ScriptPlayer>(
           ScriptedInput::parse(script, w.input(), options.input_file)));
@@ -112,8 +118,9 @@ class Session {
       trace_ = std::make_unique<TraceWriter>(w, options.trace_file, options.watches);
     }
 
-    frames_ = options.frames >= 0 ? options.frames
-                                  : (options.headless || !options.screenshot.empty() ? 1 : -1);
+    // A pilot's run lasts until its plan is flown.
+    const bool one_frame = (options.headless || !options.screenshot.empty()) && !pilot_;
+    frames_ = options.frames >= 0 ? options.frames : (one_frame ? 1 : -1);
     if (options.monkey > 0) {
       frames_ = static_cast<int>(std::ceil(options.monkey / options.dt));  // checked to fit
       monkey_ = std::make_unique<MonkeyChecks>(w);
@@ -146,6 +153,12 @@ class Session {
       ++profiled_;
     }
     if (trace_) trace_->write_frame();
+    if (pilot_ && !pilot_->failure().empty()) {
+      std::fprintf(stderr, "freerun: pilot: %s\n", pilot_->failure().c_str());
+      failed_ = true;
+      return false;
+    }
+    if (pilot_ && pilot_->done()) return false;
     if (monkey_) {
       if (std::string problem = monkey_->check(w); !problem.empty()) {
         std::fprintf(stderr, "freerun: monkey: %s\n", problem.c_str());
@@ -205,6 +218,7 @@ class Session {
   RecordedRun recorded_;
   std::unique_ptr<World> world_;
   InputRecorder* recorder_ = nullptr;
+  PilotInput* pilot_ = nullptr;
   std::unique_ptr<TraceWriter> trace_;
   std::unique_ptr<MonkeyChecks> monkey_;
   int frames_ = -1;
