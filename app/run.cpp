@@ -17,6 +17,7 @@
 #include "app/monkey.h"
 #include "app/pilot.h"
 #include "app/sample_blinker.h"
+#include "app/tour_check.h"
 #include "engine/input/scripted_input.h"
 #include "engine/render/install.h"
 #include "engine/runtime/runtime.h"
@@ -114,6 +115,11 @@ class Session {
       w.set_scene_name(name);
     }
 
+    if (!options.tour_file.empty()) {
+      const std::string file = checkpoints_path(options.tour_file);
+      tour_ = std::make_unique<TourCheck>(w, ScriptedInput::read(file), file);
+    }
+
     if (!options.trace_file.empty()) {
       trace_ = std::make_unique<TraceWriter>(w, options.trace_file, options.watches);
     }
@@ -153,6 +159,10 @@ class Session {
       ++profiled_;
     }
     if (trace_) trace_->write_frame();
+    if (tour_ && !tour_->check(w)) {
+      failed_ = true;
+      return false;
+    }
     if (pilot_ && !pilot_->failure().empty()) {
       std::fprintf(stderr, "freerun: pilot: %s\n", pilot_->failure().c_str());
       failed_ = true;
@@ -172,8 +182,15 @@ class Session {
   // Ends the run: closes the trace, stores the settings and the recording, writes the
   // screenshot; the process exit code. Throws when the trace cannot be written to its end.
   int finish() {
-    if (failed_) return 1;
     World& w = *world_;
+    if (tour_) {
+      const bool passed = tour_->passed(w);
+      std::printf("tour %s: %d frames\n%s", options_.tour_file.c_str(), played_,
+                  tour_->report().c_str());
+      std::fflush(stdout);
+      if (!passed) return 1;
+    }
+    if (failed_) return 1;
     if (trace_) trace_->close();
     w.settings().flush();
     std::string why;
@@ -221,6 +238,7 @@ class Session {
   PilotInput* pilot_ = nullptr;
   std::unique_ptr<TraceWriter> trace_;
   std::unique_ptr<MonkeyChecks> monkey_;
+  std::unique_ptr<TourCheck> tour_;
   int frames_ = -1;
   int played_ = 0;
   bool fixed_dt_ = false;
