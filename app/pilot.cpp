@@ -84,16 +84,7 @@ PilotLeg parse_leg(const nlohmann::json& j, const std::string& where) {
   }
   if (j.contains("until")) {
     leg.watch = text("until");
-    if (j.contains("is")) {
-      leg.value = j["is"];
-    } else if (j.contains("not")) {
-      leg.value = j["not"];
-      leg.negate = true;
-    } else if (j.contains("prefix")) {
-      leg.prefix = text("prefix");
-    } else {
-      bad("\"until\" needs \"is\", \"not\" or \"prefix\"");
-    }
+    leg.test = WatchTest::parse(j, where + " \"until\"");
   }
   return leg;
 }
@@ -142,8 +133,7 @@ void PilotInput::steer(World& w, const PilotLeg& leg) {
 bool PilotInput::shows(World& w, const PilotLeg& leg) {
   if (!reader_) reader_ = resolve_watch(w, leg.watch);
   const nlohmann::json v = reader_();
-  if (!leg.prefix.empty()) return v.is_string() && v.get<std::string>().starts_with(leg.prefix);
-  return (v == leg.value) != leg.negate;
+  return leg.test.shows(v);
 }
 
 bool PilotInput::waited(World& w, const PilotLeg& leg, double t) {

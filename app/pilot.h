@@ -14,7 +14,8 @@
 //   {"key": KEY, "for": s}                hold a key for that long (the stick stays)
 //   {"look": [dx, dy], "for": s}          turn the camera by that many pixels a frame
 //   {"wait": s, "keep": bool}             wait; the stick lets go unless "keep"
-//   {"until": WATCH, "is": VALUE | "prefix": TEXT | "not": VALUE, "timeout": s, "keep": bool}
+//   {"until": WATCH, "is": VALUE | "not": VALUE | "prefix": TEXT | "above": NUMBER, "timeout": s,
+//    "keep": bool}
 //       wait until a watched value (the trace's watch syntax) shows it
 // A leg that does not end within its timeout (default 20 s) stops the run with an error naming it.
 #pragma once
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "app/watch_test.h"
 #include "engine/trace/watch.h"
 #include "platform/math.h"
 #include "platform/world.h"
@@ -42,14 +44,12 @@ struct PilotLeg {
   float within = 0.4f;
   bool stop = false;
   bool keep = false;
-  std::string button;    // press, key
-  Vec2 look{0, 0};       // look: pixels a frame; push: the stick
-  double seconds = 0;    // key, look, wait
-  double timeout = 20;   // go, until
-  std::string watch;     // until
-  nlohmann::json value;  // until: is / not
-  std::string prefix;    // until: prefix
-  bool negate = false;   // until: "not"
+  std::string button;   // press, key
+  Vec2 look{0, 0};      // look: pixels a frame; push: the stick
+  double seconds = 0;   // key, look, wait
+  double timeout = 20;  // go, until
+  std::string watch;    // until
+  WatchTest test;       // until
 };
 
 class PilotInput : public Service {

@@ -28,20 +28,6 @@ std::string place(Vec3 p) {
 
 }  // namespace
 
-bool Checkpoint::shows(const nlohmann::json& v) const {
-  switch (test) {
-    case Test::is:
-      return v == value;
-    case Test::is_not:
-      return v != value;
-    case Test::prefix:
-      return v.is_string() && v.get<std::string>().starts_with(prefix);
-    case Test::above:
-      return v.is_number() && v.get<double>() > value.get<double>();
-  }
-  return false;
-}
-
 std::string checkpoints_path(const std::string& tour_file) {
   const std::string ext = ".json";
   const bool json = tour_file.size() > ext.size() && tour_file.ends_with(ext);
@@ -71,21 +57,7 @@ TourCheck::TourCheck(World& w, const nlohmann::json& doc, const std::string& fil
     c.max = {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
     c.watch = j["watch"].get<std::string>();
     c.subject = j.value("subject", subject_);
-    if (j.contains("is")) {
-      c.value = j["is"];
-    } else if (j.contains("not")) {
-      c.value = j["not"];
-      c.test = Checkpoint::Test::is_not;
-    } else if (j.contains("prefix") && j["prefix"].is_string()) {
-      c.prefix = j["prefix"].get<std::string>();
-      c.test = Checkpoint::Test::prefix;
-    } else if (j.contains("above") && j["above"].is_number()) {
-      c.value = j["above"];
-      c.test = Checkpoint::Test::above;
-    } else {
-      throw std::runtime_error(where + " \"" + c.name +
-                               "\" needs \"is\", \"not\", \"prefix\" or \"above\"");
-    }
+    c.test = WatchTest::parse(j, where + " \"" + c.name + "\"");
     try {
       readers_.push_back(resolve_watch(w, c.watch));
     } catch (const std::exception& e) {
@@ -153,7 +125,7 @@ bool TourCheck::check(World& w) {
     const Vec3 q = who ? who->transform().position() : Vec3(NAN, NAN, NAN);
     const bool inside = q.x >= c.min.x && q.x <= c.max.x && q.y >= c.min.y && q.y <= c.max.y &&
                         q.z >= c.min.z && q.z <= c.max.z;
-    if (inside && c.shows(readers_[reached_.size()]()))
+    if (inside && c.test.shows(readers_[reached_.size()]()))
       reached_.push_back({frame, w.time().time, q});
   }
   return true;

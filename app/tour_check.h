@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/watch_test.h"
 #include "engine/trace/watch.h"
 #include "platform/math.h"
 #include "platform/world.h"
@@ -26,11 +27,7 @@ struct Checkpoint {
   std::string subject;  // whose place the box holds
   Vec3 min{0, 0, 0}, max{0, 0, 0};
   std::string watch;
-  nlohmann::json value;  // is / not / above
-  std::string prefix;
-  enum class Test { is, is_not, prefix, above } test = Test::is;
-
-  bool shows(const nlohmann::json& v) const;
+  WatchTest test;
 };
 
 // "dir/city.json" -> "dir/city.checkpoints.json".
