@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/trace/trace_writer.h"
+#include "platform/files.h"
 #include "tests/engine/file_size_limit.h"
 #include "tests/engine/temp_dir.h"
 #include "tests/support/test_world.h"
