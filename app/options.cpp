@@ -27,6 +27,9 @@ usage: freerun [options]
                        wait for a state), then quits; with --record this makes a tour
   --tour FILE          play a recorded tour headless and check the checkpoints beside it
                        (FILE with .checkpoints.json for .json); exits 1 naming a missed one
+  --demo               the attract mode: the city tour plays by itself until a key, a click,
+                       a touch or a button returns to the menu (the menu starts it after 45 s
+                       without input)
   --trace FILE         write the watched values as one JSON line per frame
   --watch W ...        values to trace: "object path:component.field"
   --screenshot FILE    after the last frame, save the picture as PNG (needs a window)
@@ -70,6 +73,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       o.mobile = true;
     } else if (a == "--skip-intro") {
       o.skip_intro = true;
+    } else if (a == "--demo") {
+      o.demo = true;
     } else if (a == "--profile") {
       o.profile = true;
     } else if (a == "--scene") {
@@ -183,6 +188,14 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
   }
   if (!o.pilot_file.empty() && (!o.input_file.empty() || o.monkey > 0)) {
     error = "--pilot is its own input: give no --input or --monkey with it";
+    return std::nullopt;
+  }
+  if (o.demo &&
+      (!o.input_file.empty() || !o.pilot_file.empty() || o.monkey > 0 || !o.tour_file.empty() ||
+       !o.record_file.empty() || !o.scene.empty() || !o.scene_file.empty())) {
+    error =
+        "--demo plays the city tour from the menu: give no scene, --input, --pilot, --tour, "
+        "--record or --monkey with it";
     return std::nullopt;
   }
   if (!o.tour_file.empty()) {

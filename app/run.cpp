@@ -14,6 +14,7 @@
 #include <emscripten.h>
 #endif
 
+#include "app/demo.h"
 #include "app/monkey.h"
 #include "app/pilot.h"
 #include "app/sample_blinker.h"
@@ -99,6 +100,21 @@ class Session {
       w.add_service(std::make_unique<ScriptPlayer>(
           ScriptedInput::parse(script, w.input(), options.input_file)));
     }
+    // The attract mode: with --demo, and in a played window (the menu's idle start).
+    const bool played = !options.headless && options.input_file.empty() &&
+                        options.pilot_file.empty() && options.record_file.empty() &&
+                        options.monkey <= 0 && options.screenshot.empty();
+    if (options.demo || played) {
+      const std::string tour = w.asset_root + "/" + DemoMode::kTour;
+      try {
+        auto d = std::make_unique<DemoMode>(w, ScriptedInput::read(tour), tour, options.demo);
+        demo_ = d.get();
+        w.add_service(std::move(d));
+      } catch (const std::exception& e) {
+        if (options.demo) throw;
+        std::fprintf(stderr, "freerun: no attract mode: %s\n", e.what());
+      }
+    }
     // Added after every source of input, so that it closes each frame's sampling.
     if (!options.record_file.empty()) {
       auto r = std::make_unique<InputRecorder>(w, options.seed);
@@ -152,6 +168,8 @@ class Session {
       if (played_ > 0) dt = std::chrono::duration<float>(now - last_).count();
       last_ = now;
     }
+    // The demo plays the tour at the frame times it was recorded at, so that it runs as recorded.
+    if (demo_ && demo_->frame_time()) dt = *demo_->frame_time();
     ++played_;
     w.step(dt);
     if (played_ > options_.profile_after) {
@@ -236,6 +254,7 @@ class Session {
   std::unique_ptr<World> world_;
   InputRecorder* recorder_ = nullptr;
   PilotInput* pilot_ = nullptr;
+  DemoMode* demo_ = nullptr;
   std::unique_ptr<TraceWriter> trace_;
   std::unique_ptr<MonkeyChecks> monkey_;
   std::unique_ptr<TourCheck> tour_;
