@@ -29,6 +29,12 @@ PilotLeg parse_leg(const nlohmann::json& j, const std::string& where) {
     if (!j[key].is_string()) bad(std::string("\"") + key + "\" needs a text");
     return j[key].get<std::string>();
   };
+  auto pair = [&](const char* key, const char* form) {
+    const nlohmann::json& l = j[key];
+    if (!l.is_array() || l.size() != 2 || !l[0].is_number() || !l[1].is_number())
+      bad(std::string("\"") + key + "\" needs " + form);
+    return Vec2(l[0].get<float>(), l[1].get<float>());
+  };
   leg.keep = j.value("keep", false);
   leg.timeout = number("timeout", 20);
   if (j.contains("go")) {
@@ -60,19 +66,13 @@ PilotLeg parse_leg(const nlohmann::json& j, const std::string& where) {
     leg.button = text("key");
     leg.seconds = number("for", 0.5);
   } else if (j.contains("push")) {
-    const nlohmann::json& l = j["push"];
-    if (!l.is_array() || l.size() != 2 || !l[0].is_number() || !l[1].is_number())
-      bad("\"push\" needs [x, y]");
     leg.kind = PilotLeg::Kind::push;
-    leg.look = {l[0].get<float>(), l[1].get<float>()};
+    leg.look = pair("push", "[x, y]");
     leg.seconds = number("for", 0);
     if (!j.contains("until") && leg.seconds <= 0) bad("\"push\" needs \"until\" or \"for\"");
   } else if (j.contains("look")) {
-    const nlohmann::json& l = j["look"];
-    if (!l.is_array() || l.size() != 2 || !l[0].is_number() || !l[1].is_number())
-      bad("\"look\" needs [dx, dy]");
     leg.kind = PilotLeg::Kind::look;
-    leg.look = {l[0].get<float>(), l[1].get<float>()};
+    leg.look = pair("look", "[dx, dy]");
     leg.seconds = number("for", 0.5);
   } else if (j.contains("wait")) {
     leg.kind = PilotLeg::Kind::wait;
