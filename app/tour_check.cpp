@@ -65,6 +65,24 @@ TourCheck::TourCheck(World& w, const nlohmann::json& doc, const std::string& fil
     }
     checkpoints_.push_back(std::move(c));
   }
+  const nlohmann::json limits = doc.value("limits", nlohmann::json::array());
+  for (size_t i = 0; i < limits.size(); ++i) {
+    const nlohmann::json& j = limits[i];
+    const std::string where = file + ": limits[" + std::to_string(i) + "]";
+    if (!j.is_object() || !j.contains("name") || !j["name"].is_string() || !j.contains("watch") ||
+        !j["watch"].is_string() || !j.contains("longest") || !j["longest"].is_number())
+      throw std::runtime_error(where + " needs \"name\", \"watch\" and \"longest\"");
+    Limit l;
+    l.name = j["name"].get<std::string>();
+    l.test = WatchTest::parse(j, where + " \"" + l.name + "\"");
+    l.longest = j["longest"].get<double>();
+    try {
+      l.reader = resolve_watch(w, j["watch"].get<std::string>());
+    } catch (const std::exception& e) {
+      throw std::runtime_error(where + " \"" + l.name + "\": " + e.what());
+    }
+    limits_.push_back(std::move(l));
+  }
   if (!w.find_path(subject_)) throw std::runtime_error(file + ": no " + subject_ + " in the scene");
   overlaps_.reserve(16);
 }
@@ -118,6 +136,18 @@ bool TourCheck::check(World& w) {
     hanging_since_ = -1;
   }
   last_y_ = p.y;
+  for (Limit& l : limits_) {
+    if (!l.test.shows(l.reader())) {
+      l.since = -1;
+      continue;
+    }
+    if (l.since < 0) l.since = w.time().time;
+    if (w.time().time - l.since > l.longest) {
+      char text[64];
+      std::snprintf(text, sizeof text, " for more than %g s", l.longest);
+      return broke("\"" + l.name + "\"" + text);
+    }
+  }
 
   if (reached_.size() < checkpoints_.size()) {
     const Checkpoint& c = checkpoints_[reached_.size()];

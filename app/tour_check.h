@@ -8,7 +8,9 @@
 // after the checkpoint before it, in which the subject (default "Player") stands in the box and
 // the watched value (the trace's watch syntax) shows it. The run ends with the subject within
 // 0.1 m of "end". In no frame may the runner be non-finite, sink into a collider deeper than its
-// mover's skin, or hang in the air without moving up or down for more than 0.5 s.
+// mover's skin, or hang in the air without moving up or down for more than 0.5 s; and no "limits"
+// entry, {"name": TEXT, "watch": WATCH, one of the tests above, "longest": SECONDS}, may show
+// for longer than its seconds at a stretch (a move that holds the runner longer than it should).
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -59,6 +61,14 @@ class TourCheck {
     Vec3 at;
   };
   std::vector<Reached> reached_;
+  struct Limit {
+    std::string name;
+    WatchReader reader;
+    WatchTest test;
+    double longest = 0;
+    double since = -1;  // showing since then; -1 while not
+  };
+  std::vector<Limit> limits_;
   std::string failure_;
   std::string end_line_;
   // Hanging in the air: since when the runner neither touched the ground nor moved up or down.

@@ -13,6 +13,7 @@
 #include "app/pilot.h"
 #include "app/tour_check.h"
 #include "platform/files.h"
+#include "platform/physics.h"
 #include "tests/engine/temp_dir.h"
 #include "tests/support/test_world.h"
 
@@ -120,6 +121,25 @@ TEST_F(Yard, HangingInTheAirForMoreThanHalfASecondBreaksTheTourButFallingDoesNot
   w.step(3);
   EXPECT_FALSE(tour.check(*w));
   EXPECT_NE(tour.failure().find("held in the air"), std::string::npos) << tour.failure();
+}
+
+TEST_F(Yard, AStateHeldLongerThanItsLimitBreaksTheTourNamingTheLimit) {
+  Json doc = Checkpoints({Box("beyond", 8, 9)});
+  doc["limits"] = {{{"name", "standing in the yard"},
+                    {"watch", "Player:transform.active"},
+                    {"is", true},
+                    {"longest", 0.5}}};
+  TourCheck tour(*w, doc, "yard.checkpoints.json");
+  // Held by a move: the mover is off (and the rules of its own moves do not apply).
+  w->find("Player")->get_component<CharacterController>()->set_enabled(false);
+  for (int f = 0; f < 30; ++f) {
+    w.step();
+    ASSERT_TRUE(tour.check(*w)) << "frame " << f << ": " << tour.failure();
+  }
+  w.step(2);
+  EXPECT_FALSE(tour.check(*w));
+  EXPECT_NE(tour.failure().find("\"standing in the yard\" for more than 0.5 s"), std::string::npos)
+      << tour.failure();
 }
 
 TEST_F(Yard, IllFormedCheckpointsNameTheirPlace) {
