@@ -5,8 +5,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -32,6 +34,24 @@ constexpr const char* kYard = R"({"objects": [
   {"name": "Player", "components": [
     {"type": "CharacterController", "center": [0, 0.9, 0], "radius": 0.3, "height": 1.8}]}
 ]})";
+
+// An input that must be refused, and what the error must say.
+struct Rejected {
+  Json input;
+  const char* says;
+};
+
+void ExpectEveryRejected(const std::vector<Rejected>& cases,
+                         const std::function<void(const Json&)>& make) {
+  for (const Rejected& c : cases) {
+    try {
+      make(c.input);
+      ADD_FAILURE() << "accepted " << c.input.dump();
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+}
 
 struct Yard : ::testing::Test {
   test::TestWorld w;
@@ -143,11 +163,7 @@ TEST_F(Yard, AStateHeldLongerThanItsLimitBreaksTheTourNamingTheLimit) {
 }
 
 TEST_F(Yard, IllFormedCheckpointsNameTheirPlace) {
-  struct Case {
-    Json checkpoint;
-    const char* says;
-  };
-  const Case cases[] = {
+  const std::vector<Rejected> cases = {
       {{{"name", "a"}, {"watch", "Player:transform.active"}, {"is", true}}, "checkpoints[0] needs"},
       {{{"name", "a"},
         {"box", {{0, 0, 0}, {1, 1, 1}}},
@@ -162,14 +178,9 @@ TEST_F(Yard, IllFormedCheckpointsNameTheirPlace) {
         {"is", true}},
        "needs [x, y, z]"},
   };
-  for (const Case& c : cases) {
-    try {
-      TourCheck tour(*w, Checkpoints({c.checkpoint}), "yard.checkpoints.json");
-      ADD_FAILURE() << "accepted " << c.checkpoint.dump();
-    } catch (const std::runtime_error& e) {
-      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
-    }
-  }
+  ExpectEveryRejected(cases, [&](const Json& checkpoint) {
+    TourCheck tour(*w, Checkpoints({checkpoint}), "yard.checkpoints.json");
+  });
 }
 
 TEST(TourFile, CheckpointsLieBesideTheTour) {
@@ -225,11 +236,7 @@ TEST_F(Yard, APilotThatCannotFlyALegNamesIt) {
 }
 
 TEST(PilotPlan, IllFormedLegsNameTheirPlace) {
-  struct Case {
-    Json leg;
-    const char* says;
-  };
-  const Case cases[] = {
+  const std::vector<Rejected> cases = {
       {{{"go", {1}}}, "legs[0]: \"go\" needs"},
       {{{"go", {1, 2}}, {"gait", "run"}}, "\"gait\" is walk, jog or sprint"},
       {{{"wait", -1}}, "\"wait\" out of range"},
@@ -237,14 +244,9 @@ TEST(PilotPlan, IllFormedLegsNameTheirPlace) {
       {{{"push", {0, 1}}}, "\"push\" needs \"until\" or \"for\""},
       {{{"jump", true}}, "a leg needs one of"},
   };
-  for (const Case& c : cases) {
-    try {
-      PilotInput pilot(Json{{"legs", {c.leg}}}, "plan.json");
-      ADD_FAILURE() << "accepted " << c.leg.dump();
-    } catch (const std::runtime_error& e) {
-      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
-    }
-  }
+  ExpectEveryRejected(cases, [](const Json& leg) {
+    PilotInput pilot(Json{{"legs", {leg}}}, "plan.json");
+  });
 }
 
 // The shipped tour on a city whose step box is a metre higher: the step up never happens, and
