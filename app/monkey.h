@@ -3,6 +3,7 @@
 // number of scene objects stays bounded, and every routine ends with its owner.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +12,10 @@
 #include "platform/world.h"
 
 namespace fr {
+
+inline bool finite(Vec3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 class MonkeyInput : public Service {
  public:

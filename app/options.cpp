@@ -23,6 +23,13 @@ usage: freerun [options]
                        the program, then those of the source tree it was built from)
   --input FILE         scripted input (JSON events)
   --record FILE        write the input of this session as a scripted input file
+  --pilot PLAN         the autopilot plays the plan's legs (walk to a point, press a button,
+                       wait for a state), then quits; with --record this makes a tour
+  --tour FILE          play a recorded tour headless and check the checkpoints beside it
+                       (FILE with .checkpoints.json for .json); exits 1 naming a missed one
+  --demo               the attract mode: the city tour plays by itself until a key, a click,
+                       a touch or a button returns to the menu (the menu starts it after 45 s
+                       without input)
   --trace FILE         write the watched values as one JSON line per frame
   --watch W ...        values to trace: "object path:component.field"
   --screenshot FILE    after the last frame, save the picture as PNG (needs a window)
@@ -72,6 +79,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       o.skip_intro = true;
     } else if (a == "--fixed-resolution") {
       o.fixed_resolution = true;
+    } else if (a == "--demo") {
+      o.demo = true;
     } else if (a == "--profile") {
       o.profile = true;
     } else if (a == "--scene") {
@@ -92,6 +101,10 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       if (!value(o.input_file)) return std::nullopt;
     } else if (a == "--record") {
       if (!value(o.record_file)) return std::nullopt;
+    } else if (a == "--pilot") {
+      if (!value(o.pilot_file)) return std::nullopt;
+    } else if (a == "--tour") {
+      if (!value(o.tour_file)) return std::nullopt;
     } else if (a == "--trace") {
       if (!value(o.trace_file)) return std::nullopt;
     } else if (a == "--screenshot") {
@@ -184,6 +197,25 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
                   o.monkey, static_cast<double>(o.dt), soak_frames, kMaxFrames);
     error = text;
     return std::nullopt;
+  }
+  if (!o.pilot_file.empty() && (!o.input_file.empty() || o.monkey > 0)) {
+    error = "--pilot is its own input: give no --input or --monkey with it";
+    return std::nullopt;
+  }
+  if (o.demo &&
+      (!o.input_file.empty() || !o.pilot_file.empty() || o.monkey > 0 || !o.tour_file.empty() ||
+       !o.record_file.empty() || !o.scene.empty() || !o.scene_file.empty())) {
+    error =
+        "--demo plays the city tour from the menu: give no scene, --input, --pilot, --tour, "
+        "--record or --monkey with it";
+    return std::nullopt;
+  }
+  if (!o.tour_file.empty()) {
+    if (!o.input_file.empty() || !o.pilot_file.empty() || o.monkey > 0) {
+      error = "--tour plays the tour's own input: give no --input, --pilot or --monkey with it";
+      return std::nullopt;
+    }
+    o.input_file = o.tour_file;
   }
   if (!o.watches.empty() && o.trace_file.empty()) {
     error = "--watch needs --trace FILE";

@@ -25,6 +25,9 @@ struct Options {
   std::string assets;  // --assets DIR
   std::string input_file;
   std::string record_file;
+  std::string pilot_file;  // --pilot PLAN: the autopilot flies the plan, then the run ends
+  std::string tour_file;   // --tour FILE: plays a tour and checks its checkpoints
+  bool demo = false;       // --demo: the attract mode (the city tour) from the start
   std::string trace_file;
   std::vector<std::string> watches;
   std::string screenshot;

@@ -14,8 +14,11 @@
 #include <emscripten.h>
 #endif
 
+#include "app/demo.h"
 #include "app/monkey.h"
+#include "app/pilot.h"
 #include "app/sample_blinker.h"
+#include "app/tour_check.h"
 #include "engine/input/scripted_input.h"
 #include "engine/render/install.h"
 #include "engine/runtime/runtime.h"
@@ -97,9 +100,29 @@ class Session {
     w.app().loads_in_background = !fixed_dt_;
 
     if (options.monkey > 0) w.add_service(std::make_unique<MonkeyInput>(options.seed));
+    if (!options.pilot_file.empty()) {
+      auto p = std::make_unique<PilotInput>(PilotInput::load(options.pilot_file));
+      pilot_ = p.get();
+      w.add_service(std::move(p));
+    }
     if (!options.input_file.empty()) {
       w.add_service(std::make_unique<ScriptPlayer>(
           ScriptedInput::parse(script, w.input(), options.input_file)));
+    }
+    // The attract mode: with --demo, and in a played window (the menu's idle start).
+    const bool played = !options.headless && options.input_file.empty() &&
+                        options.pilot_file.empty() && options.record_file.empty() &&
+                        options.monkey <= 0 && options.screenshot.empty();
+    if (options.demo || played) {
+      const std::string tour = w.asset_root + "/" + DemoMode::kTour;
+      try {
+        auto d = std::make_unique<DemoMode>(w, ScriptedInput::read(tour), tour, options.demo);
+        demo_ = d.get();
+        w.add_service(std::move(d));
+      } catch (const std::exception& e) {
+        if (options.demo) throw;
+        std::fprintf(stderr, "freerun: no attract mode: %s\n", e.what());
+      }
     }
     // Added after every source of input, so that it closes each frame's sampling.
     if (!options.record_file.empty()) {
@@ -117,12 +140,18 @@ class Session {
       w.set_scene_name(name);
     }
 
+    if (!options.tour_file.empty()) {
+      const std::string file = checkpoints_path(options.tour_file);
+      tour_ = std::make_unique<TourCheck>(w, ScriptedInput::read(file), file);
+    }
+
     if (!options.trace_file.empty()) {
       trace_ = std::make_unique<TraceWriter>(w, options.trace_file, options.watches);
     }
 
-    frames_ = options.frames >= 0 ? options.frames
-                                  : (options.headless || !options.screenshot.empty() ? 1 : -1);
+    // A pilot's run lasts until its plan is flown.
+    const bool one_frame = (options.headless || !options.screenshot.empty()) && !pilot_;
+    frames_ = options.frames >= 0 ? options.frames : (one_frame ? 1 : -1);
     if (options.monkey > 0) {
       frames_ = static_cast<int>(std::ceil(options.monkey / options.dt));  // checked to fit
       monkey_ = std::make_unique<MonkeyChecks>(w);
@@ -146,6 +175,8 @@ class Session {
       if (played_ > 0) dt = std::chrono::duration<float>(now - last_).count();
       last_ = now;
     }
+    // The demo plays the tour at the frame times it was recorded at, so that it runs as recorded.
+    if (demo_ && demo_->frame_time()) dt = *demo_->frame_time();
     ++played_;
     w.step(dt);
     if (played_ > options_.profile_after) {
@@ -153,6 +184,16 @@ class Session {
       ++profiled_;
     }
     if (trace_) trace_->write_frame();
+    if (tour_ && !tour_->check(w)) {
+      failed_ = true;
+      return false;
+    }
+    if (pilot_ && !pilot_->failure().empty()) {
+      std::fprintf(stderr, "freerun: pilot: %s\n", pilot_->failure().c_str());
+      failed_ = true;
+      return false;
+    }
+    if (pilot_ && pilot_->done()) return false;
     if (monkey_) {
       if (std::string problem = monkey_->check(w); !problem.empty()) {
         std::fprintf(stderr, "freerun: monkey: %s\n", problem.c_str());
@@ -166,8 +207,15 @@ class Session {
   // Ends the run: closes the trace, stores the settings and the recording, writes the
   // screenshot; the process exit code. Throws when the trace cannot be written to its end.
   int finish() {
-    if (failed_) return 1;
     World& w = *world_;
+    if (tour_) {
+      const bool passed = tour_->passed(w);
+      std::printf("tour %s: %d frames\n%s", options_.tour_file.c_str(), played_,
+                  tour_->report().c_str());
+      std::fflush(stdout);
+      if (!passed) return 1;
+    }
+    if (failed_) return 1;
     if (trace_) trace_->close();
     w.settings().flush();
     std::string why;
@@ -217,8 +265,11 @@ class Session {
   RecordedRun recorded_;
   std::unique_ptr<World> world_;
   InputRecorder* recorder_ = nullptr;
+  PilotInput* pilot_ = nullptr;
+  DemoMode* demo_ = nullptr;
   std::unique_ptr<TraceWriter> trace_;
   std::unique_ptr<MonkeyChecks> monkey_;
+  std::unique_ptr<TourCheck> tour_;
   int frames_ = -1;
   int played_ = 0;
   bool fixed_dt_ = false;

@@ -1,0 +1,282 @@
+// The tour's tools: the autopilot steers by where the runner really is and names the leg it could
+// not fly; the checker counts checkpoints only in their order, names the one missed, and stops a
+// tour whose runner sinks into a collider or hangs in the air.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/pilot.h"
+#include "app/tour_check.h"
+#include "platform/files.h"
+#include "platform/physics.h"
+#include "tests/engine/temp_dir.h"
+#include "tests/support/test_world.h"
+
+namespace fr {
+namespace {
+
+using Json = nlohmann::json;
+
+// A floor, a wall at x 4..5, a camera looking along +z and a runner with a mover at the origin.
+constexpr const char* kYard = R"({"objects": [
+  {"name": "Floor", "position": [0, -0.5, 0], "scale": [40, 1, 40],
+   "components": [{"type": "BoxCollider"}]},
+  {"name": "Wall", "position": [4.5, 1, 0], "scale": [1, 2, 4],
+   "components": [{"type": "BoxCollider"}]},
+  {"name": "Cam", "tag": "MainCamera", "position": [0, 2, -4]},
+  {"name": "Player", "components": [
+    {"type": "CharacterController", "center": [0, 0.9, 0], "radius": 0.3, "height": 1.8}]}
+]})";
+
+// An input that must be refused, and what the error must say.
+struct Rejected {
+  Json input;
+  const char* says;
+};
+
+void ExpectEveryRejected(const std::vector<Rejected>& cases,
+                         const std::function<void(const Json&)>& make) {
+  for (const Rejected& c : cases) {
+    try {
+      make(c.input);
+      ADD_FAILURE() << "accepted " << c.input.dump();
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+}
+
+struct Yard : ::testing::Test {
+  test::TestWorld w;
+  void SetUp() override { w.load(kYard); }
+  Transform& runner() { return w->find("Player")->transform(); }
+};
+
+Json Checkpoints(Json list, Json end = {0, 0, 0}) {
+  return {{"end", end}, {"checkpoints", list}};
+}
+
+Json Box(const char* name, float x0, float x1) {
+  return {{"name", name},
+          {"box", {{x0, -1, -1}, {x1, 3, 1}}},
+          {"watch", "Player:transform.active"},
+          {"is", true}};
+}
+
+// The report's line that starts so, or "".
+std::string LineOf(const std::string& report, const std::string& start) {
+  const size_t at = report.find("\n" + start);
+  if (report.rfind(start, 0) != 0 && at == std::string::npos) return {};
+  const size_t from = report.rfind(start, 0) == 0 ? 0 : at + 1;
+  return report.substr(from, report.find('\n', from) - from);
+}
+
+TEST_F(Yard, CheckpointsCountOnlyInTheirOrderAndTheEndPointMustBeMet) {
+  TourCheck tour(*w, Checkpoints({Box("first", 0.5, 1.5), Box("second", 2.5, 3.5)}, {3, 0, 0}),
+                 "yard.checkpoints.json");
+  for (float x : {3.0f, 1.0f, 2.0f, 3.0f}) {
+    runner().set_position({x, 0, 0});
+    w.step();
+    ASSERT_TRUE(tour.check(*w)) << tour.failure();
+  }
+  EXPECT_TRUE(tour.passed(*w)) << tour.report();
+  const std::string report = tour.report();
+  EXPECT_NE(LineOf(report, "reached \"first\"").find(" frame      2 "), std::string::npos)
+      << report;
+  EXPECT_NE(LineOf(report, "reached \"second\"").find(" frame      4 "), std::string::npos)
+      << "standing in the second box before the first does not count\n"
+      << report;
+
+  runner().set_position({3.2f, 0, 0});  // 0.2 m from the end point
+  w.step();
+  EXPECT_FALSE(tour.passed(*w));
+  EXPECT_NE(tour.report().find("MISSED   the end point"), std::string::npos) << tour.report();
+}
+
+TEST_F(Yard, AMissedCheckpointIsNamedAndFailsTheTour) {
+  TourCheck tour(*w, Checkpoints({Box("first", 0.5, 1.5), Box("by the wall", 2.5, 3.5)}),
+                 "yard.checkpoints.json");
+  runner().set_position({1, 0, 0});
+  w.step();
+  ASSERT_TRUE(tour.check(*w));
+  runner().set_position({0, 0, 0});
+  w.step();
+  ASSERT_TRUE(tour.check(*w));
+  EXPECT_FALSE(tour.passed(*w));
+  EXPECT_NE(tour.report().find("MISSED  \"by the wall\""), std::string::npos) << tour.report();
+}
+
+TEST_F(Yard, ARunnerSunkIntoAColliderBreaksTheTourWhereItHappened) {
+  TourCheck tour(*w, Checkpoints({Box("beyond", 8, 9)}), "yard.checkpoints.json");
+  runner().set_position({3.75f, 0, 0});  // touching the wall within its skin
+  w.step();
+  EXPECT_TRUE(tour.check(*w)) << tour.failure();
+  runner().set_position({3.9f, 0, 0});  // 0.15 m into it
+  w.step();
+  EXPECT_FALSE(tour.check(*w));
+  EXPECT_NE(tour.failure().find("inside Wall"), std::string::npos) << tour.failure();
+  EXPECT_NE(tour.failure().find("on the way to \"beyond\""), std::string::npos) << tour.failure();
+}
+
+TEST_F(Yard, HangingInTheAirForMoreThanHalfASecondBreaksTheTourButFallingDoesNot) {
+  TourCheck tour(*w, Checkpoints({Box("beyond", 8, 9)}), "yard.checkpoints.json");
+  float y = 3;
+  for (int f = 0; f < 120; ++f) {  // falling: moving down every frame
+    y -= 0.01f;
+    runner().set_position({0, y, 0});
+    w.step();
+    ASSERT_TRUE(tour.check(*w)) << tour.failure();
+  }
+  for (int f = 0; f < 29; ++f) {  // held for just under half a second
+    w.step();
+    ASSERT_TRUE(tour.check(*w)) << "frame " << f << ": " << tour.failure();
+  }
+  w.step(3);
+  EXPECT_FALSE(tour.check(*w));
+  EXPECT_NE(tour.failure().find("held in the air"), std::string::npos) << tour.failure();
+}
+
+TEST_F(Yard, AStateHeldLongerThanItsLimitBreaksTheTourNamingTheLimit) {
+  Json doc = Checkpoints({Box("beyond", 8, 9)});
+  doc["limits"] = {{{"name", "standing in the yard"},
+                    {"watch", "Player:transform.active"},
+                    {"is", true},
+                    {"longest", 0.5}}};
+  TourCheck tour(*w, doc, "yard.checkpoints.json");
+  // Held by a move: the mover is off (and the rules of its own moves do not apply).
+  w->find("Player")->get_component<CharacterController>()->set_enabled(false);
+  for (int f = 0; f < 30; ++f) {
+    w.step();
+    ASSERT_TRUE(tour.check(*w)) << "frame " << f << ": " << tour.failure();
+  }
+  w.step(2);
+  EXPECT_FALSE(tour.check(*w));
+  EXPECT_NE(tour.failure().find("\"standing in the yard\" for more than 0.5 s"), std::string::npos)
+      << tour.failure();
+}
+
+TEST_F(Yard, IllFormedCheckpointsNameTheirPlace) {
+  const std::vector<Rejected> cases = {
+      {{{"name", "a"}, {"watch", "Player:transform.active"}, {"is", true}}, "checkpoints[0] needs"},
+      {{{"name", "a"},
+        {"box", {{0, 0, 0}, {1, 1, 1}}},
+        {"watch", "Nobody:transform.active"},
+        {"is", true}},
+       "checkpoints[0] \"a\""},
+      {{{"name", "a"}, {"box", {{0, 0, 0}, {1, 1, 1}}}, {"watch", "Player:transform.active"}},
+       "needs \"is\", \"not\""},
+      {{{"name", "a"},
+        {"box", {{0, 0, 0}, {1, 1}}},
+        {"watch", "Player:transform.active"},
+        {"is", true}},
+       "needs [x, y, z]"},
+  };
+  ExpectEveryRejected(cases, [&](const Json& checkpoint) {
+    TourCheck tour(*w, Checkpoints({checkpoint}), "yard.checkpoints.json");
+  });
+}
+
+TEST(TourFile, CheckpointsLieBesideTheTour) {
+  EXPECT_EQ(checkpoints_path("assets/tours/city.json"), "assets/tours/city.checkpoints.json");
+  EXPECT_EQ(checkpoints_path("run"), "run.checkpoints.json");
+}
+
+TEST_F(Yard, ThePilotSteersRelativeToTheCameraUntilTheRunnerIsThere) {
+  auto plan = std::make_unique<PilotInput>(Json{{"legs",
+                                                 {{{"go", {0, 5}}, {"gait", "walk"}},
+                                                  {{"go", {3, 5}}, {"gait", "sprint"}},
+                                                  {{"wait", 1}}}}},
+                                           "plan.json");
+  PilotInput& pilot = *plan;
+  w->add_service(std::move(plan));
+  const Input& in = w->input();
+  w.step();
+  EXPECT_NEAR(in.axis_raw("Vertical"), 0.45f, 0.02f) << "ahead, at a walk";
+  EXPECT_NEAR(in.axis_raw("Horizontal"), 0, 0.02f);
+  EXPECT_FALSE(in.button("Run"));
+  runner().set_position({0, 0, 4.7f});  // within the leg's 0.4 m
+  w.step();
+  EXPECT_NEAR(in.axis_raw("Horizontal"), 1, 0.02f) << "to the right, sprinting";
+  EXPECT_NEAR(in.axis_raw("Vertical"), 0.1f, 0.05f);
+  EXPECT_TRUE(in.button("Run"));
+  w->find("Cam")->transform().set_rotation(euler(0, 90, 0));  // the camera turned to +x
+  w.step();
+  EXPECT_NEAR(in.axis_raw("Vertical"), 1, 0.05f) << "the same point, now ahead of the camera";
+  runner().set_position({3, 0, 5});
+  w.step();
+  EXPECT_EQ(in.axis_raw("Vertical"), 0) << "waiting lets go of the stick";
+  EXPECT_FALSE(pilot.done());
+  w.run_for(1.1f);
+  EXPECT_TRUE(pilot.done());
+  EXPECT_EQ(pilot.failure(), "");
+}
+
+TEST_F(Yard, APilotThatCannotFlyALegNamesIt) {
+  auto plan = std::make_unique<PilotInput>(
+      Json{{"legs",
+            {{{"go", {1, 0}}},
+             {{"name", "through the wall"}, {"go", {8, 0}}, {"timeout", 0.5}},
+             {{"wait", 1}}}}},
+      "plan.json");
+  PilotInput& pilot = *plan;
+  w->add_service(std::move(plan));
+  runner().set_position({1, 0, 0});
+  w.run_for(0.6f);
+  EXPECT_TRUE(pilot.done());
+  EXPECT_NE(pilot.failure().find("legs[1] \"through the wall\": did not reach (8.00, 0.00)"),
+            std::string::npos)
+      << pilot.failure();
+}
+
+TEST(PilotPlan, IllFormedLegsNameTheirPlace) {
+  const std::vector<Rejected> cases = {
+      {{{"go", {1}}}, "legs[0]: \"go\" needs"},
+      {{{"go", {1, 2}}, {"gait", "run"}}, "\"gait\" is walk, jog or sprint"},
+      {{{"wait", -1}}, "\"wait\" out of range"},
+      {{{"until", "Player:transform.active"}}, "needs \"is\", \"not\""},
+      {{{"push", {0, 1}}}, "\"push\" needs \"until\" or \"for\""},
+      {{{"jump", true}}, "a leg needs one of"},
+  };
+  ExpectEveryRejected(cases, [](const Json& leg) {
+    PilotInput pilot(Json{{"legs", {leg}}}, "plan.json");
+  });
+}
+
+// The shipped tour on a city whose step box is a metre higher: the step up never happens, and
+// the tour fails naming it (the first seconds of the tour are enough to show it).
+TEST(CityTour, AMoveBrokenInTheCityFailsTheTourNamingItsCheckpoint) {
+  testing_support::TempDir dir;
+  std::ifstream in(std::string(FREERUN_SOURCE_DIR) + "/assets/scenes/city.json");
+  Json city = Json::parse(in);
+  bool raised = false;
+  for (Json& group : city["objects"][0]["children"]) {
+    if (!group.contains("children")) continue;
+    for (Json& o : group["children"]) {
+      if (o.value("name", "") != "StepBox") continue;
+      o["position"][1] = o["position"][1].get<float>() + 0.5f;
+      o["scale"][1] = o["scale"][1].get<float>() + 1.0f;
+      raised = true;
+    }
+  }
+  ASSERT_TRUE(raised) << "the city has no StepBox";
+  std::ofstream(dir.file("city.json")) << city.dump();
+  const std::string out = dir.file("out.txt");
+  const std::string cmd = "cd '" + std::string(FREERUN_SOURCE_DIR) + "' && '" + FREERUN_BINARY +
+                          "' --headless --frames 400 --scene-file '" + dir.file("city.json") +
+                          "' --data-dir '" + dir.file("data") +
+                          "' --tour assets/tours/city.json > '" + out + "' 2>&1";
+  EXPECT_NE(std::system(cmd.c_str()), 0);
+  const std::string report = read_text_file(out).value_or("");
+  EXPECT_NE(report.find("reached \"jog in the lane\""), std::string::npos) << report;
+  EXPECT_NE(report.find("MISSED  \"step up onto the step box\""), std::string::npos) << report;
+}
+
+}  // namespace
+}  // namespace fr
