@@ -2,6 +2,7 @@
 // trace and the state of the whole world are the same in every frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,8 +28,13 @@ const std::vector<std::string> kWatches = {
     "Player:animator.param.moveY",     "Player:animator.1.current",
     "CameraRig:transform.euler"};
 
+// The whole world's state is hashed every this many frames and after the last (a hash of the
+// city costs some 40 ms under the sanitizers, nine tenths of the test); the traced values are
+// compared in every frame.
+constexpr size_t kHashEvery = 10;
+
 struct Played {
-  std::vector<uint64_t> hashes;  // after every frame
+  std::vector<uint64_t> hashes;  // after every kHashEvery-th frame and the last
   std::string trace;
   Vec3 moved{0, 0, 0};
 };
@@ -47,10 +53,10 @@ Played play(bool mobile, const std::vector<float>& frameTimes, const std::string
   const Vec3 start = player ? player->transform().position() : Vec3(0);
   {
     TraceWriter trace(*w, tracePath, kWatches);
-    for (float dt : frameTimes) {
-      w.step(1, dt);
+    for (size_t f = 1; f <= frameTimes.size(); ++f) {
+      w.step(1, frameTimes[f - 1]);
       trace.write_frame();
-      p.hashes.push_back(state_hash(*w));
+      if (f % kHashEvery == 0 || f == frameTimes.size()) p.hashes.push_back(state_hash(*w));
     }
   }
   if (player) p.moved = player->transform().position() - start;
@@ -168,7 +174,8 @@ TEST(RecordReplay, EachKindOfSessionReplaysToTheSameTraceAndState) {
         });
     ASSERT_EQ(replay.hashes.size(), live.hashes.size());
     for (size_t i = 0; i < live.hashes.size(); ++i)
-      ASSERT_EQ(replay.hashes[i], live.hashes[i]) << "the state differs from frame " << i + 1;
+      ASSERT_EQ(replay.hashes[i], live.hashes[i])
+          << "the state differs by frame " << std::min((i + 1) * kHashEvery, frameTimes.size());
     EXPECT_EQ(replay.trace, live.trace);
     EXPECT_FALSE(live.trace.empty());
   }
