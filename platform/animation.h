@@ -237,6 +237,7 @@ class FootPlanting : public Component {
     Vec3 step_from{0, 0, 0};    // where the step set off, world
   };
   Foot feet[2];
+  Ref<GameObject> legs[2][3];  // thigh, shin and foot of each side, looked up once
   float weight = 0;   // how much the feet are held now (eases in and out)
   float still = 0;    // seconds the figure has stood still
   Vec3 last_root{0, 0, 0};

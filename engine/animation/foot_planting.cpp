@@ -111,10 +111,17 @@ void plant_feet(FootPlanting& fp, AnimatorRuntime& posed, float dt) {
   bool stepping = fp.feet[0].step >= 0 || fp.feet[1].step >= 0;
   for (int k = 0; k < 2; ++k) {
     FootPlanting::Foot& f = fp.feet[k];
-    Transform* thigh = figure->bone(kLegs[k][0]);
-    Transform* shin = figure->bone(kLegs[k][1]);
-    Transform* foot = figure->bone(kLegs[k][2]);
-    if (!thigh || !shin || !foot) return;
+    Ref<GameObject>* leg = fp.legs[k];
+    for (int b = 0; b < 3; ++b) {
+      if (!leg[b]) {
+        Transform* bone = figure->bone(kLegs[k][b]);
+        leg[b].reset(bone ? &bone->object() : nullptr);
+      }
+      if (!leg[b]) return;
+    }
+    Transform* thigh = &leg[0]->transform();
+    Transform* shin = &leg[1]->transform();
+    Transform* foot = &leg[2]->transform();
     const Vec3 ankle = foot->position();
     const Quat rotation = foot->rotation();
     const Sole sole = sole_of(ankle, rotation, scale);
