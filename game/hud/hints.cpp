@@ -252,6 +252,7 @@ void Hints::start() {
   const fr::GameObject* player = world().find_with_tag("Player");
   pc.reset(player ? player->get_component<PlayerController>() : nullptr);
   if (panel) panel->alpha = 0;
+  wait = gap;
 }
 
 bool Hints::Allowed() const {
@@ -274,7 +275,8 @@ bool Hints::Possible(HintMove move) const {
       if (!pc->NearestEnemy) return false;
       const EnemyFOV* fov = pc->NearestEnemy->get_component<EnemyFOV>();
       const EnemyAIControl* ai = pc->NearestEnemy->get_component<EnemyAIControl>();
-      return fov && fov->canstealth && !fov->looking && !(ai && ai->isStealthKillingVictim);
+      // In the takedown zone behind the guard, where its eyes do not reach.
+      return fov && fov->canstealth && !(ai && ai->isStealthKillingVictim);
     }
     case HintMove::ladder:
       return pc->canLadder && !pc->isLadder;
