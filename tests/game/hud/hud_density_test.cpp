@@ -1,6 +1,7 @@
 // The touch controls in physical sizes on real phones, upright and turned, at the density each
 // screen reports: every button and stick a thumb works is at least 48 dp (and 9 mm on a phone of
-// common width), every label at least 12 dp, and the runner stands clear of the controls and the hint.
+// common width), every label at least 12 dp, and the runner stands clear of the controls and of
+// the hint.
 #include <gtest/gtest.h>
 
 #include <algorithm>
