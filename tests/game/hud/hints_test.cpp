@@ -274,6 +274,21 @@ TEST(Hints, AHintThePlaceOffersGoesBeforeOnePossibleAnywhereWhichComesBackLater)
   EXPECT_TRUE(h.showsWithin(HintMove::emote, h.hints->showFor + h.hints->gap + 1));
 }
 
+// The player follows the emote hint: the wheel opens over the hint's corner, the hint gives way
+// and counts as seen.
+TEST(Hints, TheOpeningEmoteWheelTakesTheHintsPlaceAndTheHintCountsAsSeen) {
+  HintWorld h("", {0, 0, 0});
+  h.use(InputDevice::keyboard);
+  ASSERT_TRUE(h.showsWithin(HintMove::emote, 3));
+  h.w.step(10);  // not yet long enough to count as seen
+  EXPECT_EQ(h.seen(HintMove::emote), 0);
+  h.w.feed([](fr::Input& in) { in.set_key("L", true); });
+  h.w.run_for(0.3f);
+  EXPECT_GT(h.w->find_path("HUD/EmoteWheel")->get_component<fr::CanvasGroup>()->alpha, 0);
+  EXPECT_EQ(h.hints->Showing(), -1);
+  EXPECT_EQ(h.seen(HintMove::emote), 1);
+}
+
 TEST(Hints, TheSwitchInThePausePanelTurnsThemOffAtOnceAndOnAgain) {
   HintWorld h(kLadder, kLadderFoot);
   h.use(InputDevice::keyboard);
