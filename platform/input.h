@@ -17,6 +17,9 @@ struct InputEvent;  // one feeding call as data (engine/input/scripted_input.h)
 
 enum class TouchPhase { began, moved, stationary, ended, canceled };
 
+// The kind of device a player works the game with.
+enum class InputDevice { none, keyboard, gamepad, touch };
+
 struct Touch {
   int id = 0;
   Vec2 position{0, 0};  // screen pixels, origin bottom left
@@ -113,6 +116,11 @@ class Input {
   static constexpr float kDpPerInch = 160;
   // Whether the game's window has the keyboard focus and is shown (a page that is not hidden).
   bool focused() const { return focused_; }
+  // The device the player used last: a key going down, a gamepad button going down or a gamepad
+  // stick pushed past kDevicePadPush, a touch beginning. The mouse and the virtual input (the
+  // on-screen controls, scripts) do not count; none until one of those three is used.
+  InputDevice last_device() const { return last_device_; }
+  static constexpr float kDevicePadPush = 0.5f;
 
   bool cursor_locked = false;
   bool cursor_visible = true;
@@ -208,6 +216,7 @@ class Input {
   Vec2 screen_size_{1920, 1080};
   float screen_dpi_ = kDpPerInch;
   bool focused_ = true;
+  InputDevice last_device_ = InputDevice::none;
   float dt_ = 0;  // unscaled time of the current frame
   std::function<void(const InputEvent&)> listener_;
   bool sampling_ = false;

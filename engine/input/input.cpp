@@ -246,15 +246,18 @@ void Input::press_virtual_button(const std::string& name) {
 void Input::set_key(const std::string& key, bool held) {
   if (listening()) heard(feed(held ? Kind::key_hold : Kind::key_release, key));
   State& s = keys_[key];
-  if (held)
+  if (held) {
     s.held = true;
-  else
+    last_device_ = InputDevice::keyboard;
+  } else {
     release(s);
+  }
 }
 
 void Input::press_key(const std::string& key) {
   if (listening()) heard(feed(Kind::key, key));
   keys_[key].pulse = true;
+  last_device_ = InputDevice::keyboard;
 }
 
 void Input::set_gamepad_axis(const std::string& axis, float value) {
@@ -264,6 +267,7 @@ void Input::set_gamepad_axis(const std::string& axis, float value) {
     heard(e);
   }
   gamepad_axes_[axis] = finite_or_zero(value);
+  if (std::abs(gamepad_axes_[axis]) > kDevicePadPush) last_device_ = InputDevice::gamepad;
 }
 
 void Input::set_gamepad_button(const std::string& button, bool held) {
@@ -273,6 +277,7 @@ void Input::set_gamepad_button(const std::string& button, bool held) {
     heard(e);
   }
   gamepad_buttons_[button] = held;
+  if (held) last_device_ = InputDevice::gamepad;
 }
 
 void Input::add_mouse_delta(Vec2 pixels) {
@@ -335,6 +340,7 @@ void Input::apply_touch(int id, TouchPhase phase, Vec2 position) {
     if (!is_end(phase)) {
       touches_.push_back({id, position, {0, 0}, TouchPhase::began});
       touch_seen_ = true;
+      last_device_ = InputDevice::touch;
     }
     return;
   }

@@ -48,6 +48,8 @@ class PlayerController : public fr::Behaviour {
   fr::Routine ladderEnd();
   // Carries out one step of the drone hand-over after timee seconds (announced by the animation).
   void RCControlEvent(DroneAnimState::droneState state, float timee);
+  // Whether the way from the player to the drone's start point beside it is free of obstacles.
+  bool DroneLaunchClear() const;
 
  private:
   fr::Ref<fr::CharacterController> characterController;

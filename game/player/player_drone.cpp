@@ -29,16 +29,10 @@ void PlayerController::RCControl() {
   }
   if (drone) distDr = fr::distance(position, drone->transform().position());
 
-  const fr::Vec3 start = position + t.right() * droneStartPos.x + t.forward() * droneStartPos.z +
-                         fr::vec3::up * droneStartPos.y;
-  const fr::Vec3 launch = start - position;
-
   if (!w.input().button_down("Drone") || !anim || !groundD) return;
   if (!anim->current_state(2).is_tag("Null") || !groundD->isGrounded) return;
   if (controlable) {
-    const fr::LayerMask obstacles = pinfo ? pinfo->layers : fr::LayerMask{};
-    if (w.physics().raycast(position + fr::vec3::up * 0.15f, fr::normalized(launch), nullptr,
-                            fr::length(droneStartPos), obstacles)) {
+    if (!DroneLaunchClear()) {
       if (hud) start_routine(hud->notify(1, 2));
       return;
     }
@@ -50,6 +44,17 @@ void PlayerController::RCControl() {
     // intro, a takedown) the press would hand control back in the middle of that sequence.
     anim->cross_fade("EndDrone", 0.03f);
   }
+}
+
+bool PlayerController::DroneLaunchClear() const {
+  const fr::Transform& t = transform();
+  const fr::Vec3 position = t.position();
+  const fr::Vec3 start = position + t.right() * droneStartPos.x + t.forward() * droneStartPos.z +
+                         fr::vec3::up * droneStartPos.y;
+  const fr::Vec3 launch = start - position;
+  const fr::LayerMask obstacles = pinfo ? pinfo->layers : fr::LayerMask{};
+  return !world().physics().raycast(position + fr::vec3::up * 0.15f, fr::normalized(launch),
+                                    nullptr, fr::length(droneStartPos), obstacles);
 }
 
 void PlayerController::RCControlEvent(DroneAnimState::droneState state, float timee) {

@@ -333,5 +333,54 @@ TEST(Input, SeveralTouchesAndStrayEvents) {
   EXPECT_EQ(in.touches()[0].id, 2);
 }
 
+// The device the player used last follows keys, gamepad buttons, sticks pushed well off their
+// centre and touches beginning; releases, a resting stick, the mouse and the virtual input (the
+// on-screen controls, scripts) leave it as it was.
+TEST(Input, TheLastDeviceIsTheOneAPlayerPressedPushedOrTouchedLast) {
+  struct Feed {
+    const char* what;
+    void (*feed)(Input&);
+    InputDevice after;
+  };
+  const Feed feeds[] = {
+      {"a virtual button", [](Input& in) { in.press_virtual_button("Jump"); }, InputDevice::none},
+      {"the mouse",
+       [](Input& in) {
+         in.add_mouse_delta({5, 0});
+       },
+       InputDevice::none},
+      {"a click", [](Input& in) { in.set_mouse_button(0, true); }, InputDevice::none},
+      {"a key", [](Input& in) { in.set_key("Space", true); }, InputDevice::keyboard},
+      {"a stick at rest", [](Input& in) { in.set_gamepad_axis("LeftX", 0.5f); },
+       InputDevice::keyboard},
+      {"a gamepad button", [](Input& in) { in.set_gamepad_button("A", true); },
+       InputDevice::gamepad},
+      {"a key let go", [](Input& in) { in.set_key("Space", false); }, InputDevice::gamepad},
+      {"a pressed key", [](Input& in) { in.press_key("Q"); }, InputDevice::keyboard},
+      {"a button let go", [](Input& in) { in.set_gamepad_button("A", false); },
+       InputDevice::keyboard},
+      {"a touch",
+       [](Input& in) {
+         in.touch_event(1, TouchPhase::began, {10, 10});
+       },
+       InputDevice::touch},
+      {"a virtual axis", [](Input& in) { in.set_virtual_axis("Vertical", 1); }, InputDevice::touch},
+      {"a stick pushed back", [](Input& in) { in.set_gamepad_axis("LeftY", -0.6f); },
+       InputDevice::gamepad},
+      {"a touch moving",
+       [](Input& in) {
+         in.touch_event(1, TouchPhase::moved, {20, 10});
+       },
+       InputDevice::gamepad},
+  };
+  Input in = make_input();
+  EXPECT_EQ(in.last_device(), InputDevice::none);
+  for (const Feed& f : feeds) {
+    in.begin_frame(kInputDt);
+    f.feed(in);
+    EXPECT_EQ(in.last_device(), f.after) << "after " << f.what;
+  }
+}
+
 }  // namespace
 }  // namespace fr

@@ -1,6 +1,7 @@
 // The touch controls in physical sizes on real phones, upright and turned, at the density each
 // screen reports: every button and stick a thumb works is at least 48 dp (and 9 mm on a phone of
-// common width), every label at least 12 dp, and the runner stands clear of the controls.
+// common width), every label at least 12 dp, and the runner stands clear of the controls and of
+// the hint.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -128,7 +129,7 @@ TEST(HudDensity, TheRunnerStandsClearOfTheControlsUprightAndTurned) {
     for (const char* path :
          {"PlayerControls/JumpButton", "PlayerControls/RunButton", "PlayerControls/FightButton",
           "PlayerControls/DroneButton", "PlayerControls/EmoteStick",
-          "PlayerControls/MoveArea/StickBase", "PauseButton"}) {
+          "PlayerControls/MoveArea/StickBase", "PauseButton", "Hint"}) {
       const fr::GameObject* o = w->find_path(std::string("HUD/") + path);
       ASSERT_NE(o, nullptr);
       fr::Vec2 c[4];

@@ -69,7 +69,7 @@ const Panel kPanels[] = {
       "PlayerControls/EmoteStick/Label", "PauseButton"},
      {"PlayerControls/JumpButton", "PlayerControls/RunButton", "PlayerControls/FightButton",
       "PlayerControls/DroneButton", "PlayerControls/EmoteStick"},
-     {"Minimap", "DroneCallBack"}},
+     {"Minimap", "DroneCallBack", "Hint"}},
     {"flying the drone",
      {"DroneControls/DroneMoveArea", "DroneControls/DroneUpButton", "DroneControls/DroneDownButton",
       "DroneControls/DroneButton", "PauseButton"},
