@@ -14,6 +14,7 @@ script serves both, starts Chromium and checks what the harness reports:
   - ?demo plays the attract mode: the DEMO mark shows and the player follows the native demo's
     path; the phone's vibration (a stand-in navigator.vibrate) pulses 80 ms in the frame of each
     hard landing;
+  - a gamepad through the Gamepad API (a stand-in pad): its left stick walks the player, A jumps;
   - touches on the canvas work the phone's on-screen stick and walk the player; the sound is
     asked to start on that first touch, and a phone's tap asks for fullscreen (once);
   - a phone's start: the menu upright, a tap on Start, the city, then the phone turned; the canvas
@@ -284,6 +285,19 @@ def check_demo(demo, native, tmp):
     png_of(demo["shot"], "demo", tmp)
 
 
+def check_gamepad(pad):
+    path = [line["values"][PLAYER] for line in trace_lines(pad["trace"])]
+    before = path[11]
+    walked = max(((p[0] - before[0]) ** 2 + (p[2] - before[2]) ** 2) ** 0.5 for p in path[:100])
+    rose = max(p[1] for p in path[100:]) - path[99][1]
+    print(f"web page test: the gamepad's stick walked the player {walked:.2f} m, its A button "
+          f"lifted the player {rose:.2f} m")
+    if walked < 1.0:
+        raise AssertionError("the gamepad's left stick did not walk the player")
+    if rose < 0.3:
+        raise AssertionError("the gamepad's A button did not jump")
+
+
 def check_touch(touch, tmp):
     path = [line["values"][PLAYER] for line in trace_lines(touch["trace"])]
     before = path[8]
@@ -446,6 +460,7 @@ def main():
             "route": lambda r: check_route(r["route"], native, tmp),
             "tour": lambda r: check_tour(r["tour"], native, tmp),
             "demo": lambda r: check_demo(r["demo"], native, tmp),
+            "gamepad": lambda r: check_gamepad(r["gamepad"]),
             "touch": lambda r: check_touch(r["touch"], tmp),
             "rotate": lambda r: check_rotate(r["rotate"], tmp),
             "settings": lambda r: check_settings(r["settings"]),

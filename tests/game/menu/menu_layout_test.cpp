@@ -78,7 +78,7 @@ TEST(MenuLayout, EveryButtonLiesOnTheScreenAndNoneOverlapsAnother) {
         }
       }
     }
-    EXPECT_EQ(seen, 15u) << "eight resolutions, four settings, Start, the link and Quit";
+    EXPECT_EQ(seen, 16u) << "eight resolutions, five settings, Start, the link and Quit";
   }
 }
 
