@@ -23,6 +23,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(ROOT / "tests" / "web"))
 from page_server import PageServer, link_site  # noqa: E402
+from serve import ENCODINGS  # noqa: E402
 WEB = ROOT / "build" / "web"
 
 NETWORKS = {"local": (0, 0.0), "1.5 MB/s, 150 ms": (1_500_000, 0.150)}
@@ -60,8 +61,7 @@ def visit(site, profile, port, query, network, linger, window="640,360"):
     report = server.report
     if report.get("code") != 0:
         raise RuntimeError("the page's run failed: " + report.get("error", ""))
-    sent = sum((site / path.split("?")[0].lstrip("/")).stat().st_size if not encoding else
-               (site / (path.split("?")[0].lstrip("/") + ".gz")).stat().st_size
+    sent = sum((site / (path.split("?")[0].lstrip("/") + ENCODINGS.get(encoding, ""))).stat().st_size
                for path, encoding in server.requests
                if (site / path.split("?")[0].lstrip("/")).is_file())
     return report, sent

@@ -24,7 +24,7 @@ script serves both, starts Chromium and checks what the harness reports:
     (IndexedDB); a desktop's taps ask for no fullscreen;
   - the page is installable: its manifest parses with a phone's fields and icons of the sizes
     they claim, its service worker is active and caches the whole build under the build's
-    version; the server sends the big files gzipped;
+    version; the server sends the big files as Brotli (which Chromium takes);
   - with the network gone a reload plays the city from the worker's cache, the module coming
     from it as application/wasm (so the browser streams its compiling and may keep the code);
   - the screen's wake lock is asked for while game time runs, let go when the page is hidden and
@@ -396,11 +396,11 @@ def check_installable(found, served):
     icons = {icon_path for icon_path in cached if icon_path.startswith("icons/")}
     if not BUILD_FILES <= cached or len(icons) < len(found["icons"]):
         raise AssertionError(f"the cache lacks {sorted(BUILD_FILES - cached)} or icons {icons}")
-    packed = {path.split("?")[0].lstrip("/") for path, encoding in served["requests"]
-              if encoding == "gzip"}
-    print(f"web page test: served gzipped: {sorted(packed)}")
-    if not {"freerun.js", "freerun.wasm", "freerun.data"} <= packed:
-        raise AssertionError("the server did not send the game's files gzipped")
+    packed = {path.split("?")[0].lstrip("/"): encoding for path, encoding in served["requests"]
+              if encoding}
+    print(f"web page test: served compressed: {dict(sorted(packed.items()))}")
+    if any(packed.get(name) != "br" for name in ("freerun.js", "freerun.wasm", "freerun.data")):
+        raise AssertionError("the server did not send the game's files as Brotli")
 
 
 def check_offline(offline, served, tmp):
