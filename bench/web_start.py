@@ -6,7 +6,8 @@ network and on a slow one played by the test server (every answer 150 ms late, 1
 by all connections). After each visit the browser stays open a while (--linger), as a player
 would, so that the service worker can cache the build and the browser its compiled code.
 
-    bench/web_start.py [--runs N] [--repeats N] [--linger S] [--plain]   (needs build/web)
+    bench/web_start.py [--runs N] [--repeats N] [--linger S] [--plain | --no-brotli]
+                                                                        (needs build/web)
 """
 import argparse
 import os
@@ -73,7 +74,8 @@ def main():
     parser.add_argument("--repeats", type=int, default=2, help="repeat visits per profile")
     parser.add_argument("--linger", type=float, default=10, help="seconds open after each visit")
     parser.add_argument("--plain", action="store_true",
-                        help="the page as it was before: no worker, no gzip copies")
+                        help="the page as it was before: no worker, no compressed copies")
+    parser.add_argument("--no-brotli", action="store_true", help="gzip copies only")
     args = parser.parse_args()
     if not (WEB / "sw.js").exists() or not shutil.which("chromium"):
         sys.exit("web start bench: needs build/web (scripts/web) and chromium")
@@ -82,7 +84,10 @@ def main():
         tmp = Path(name)
         site = link_site(tmp, WEB)
         if args.plain:
-            for f in [site / "sw.js", *site.glob("*.gz")]:
+            for f in [site / "sw.js", *site.glob("*.gz"), *site.glob("*.br")]:
+                f.unlink()
+        if args.no_brotli:
+            for f in site.glob("*.br"):
                 f.unlink()
         for network in NETWORKS:
             for scene, query in SCENES.items():
