@@ -29,7 +29,8 @@ script serves both, starts Chromium and checks what the harness reports:
     from it as application/wasm (so the browser streams its compiling and may keep the code);
   - the screen's wake lock is asked for while game time runs, let go when the page is hidden and
     asked for again when it is shown, and the sound is asked to play on;
-  - the browser reported no WebGL error.
+  - the browser reported no WebGL error, and no start compiled the module from a copy after a
+    failed streaming compile.
 Skipped, and passing, when there is no web build or no Chromium.
 
     tests/web/page_test.py NATIVE_FREERUN
@@ -441,6 +442,11 @@ def check_browser_log(log):
     errors = [line for line in log.splitlines() if "GL_INVALID" in line or "WebGL:" in line]
     if errors:
         raise AssertionError("WebGL errors:\n" + "\n".join(errors[:5]))
+    # Every start compiled the module as it streamed (from the network or the worker's cache),
+    # never from a copy after a failed streaming compile: what a browser keeps compiled code for.
+    fallbacks = [line for line in log.splitlines() if "wasm streaming compile failed" in line]
+    if fallbacks:
+        raise AssertionError("the module was not compiled as it streamed:\n" + fallbacks[0])
 
 
 def main():
