@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Finishes the web page's folder after the game is linked: writes the service worker (sw.js) with
-the build's version (a hash of every file it caches) and the list of those files, and a gzip copy
-beside each file that compresses well, which `scripts/web serve` sends to browsers that accept it.
+the build's version (a hash of every file it caches) and the list of those files, and a Brotli and
+a gzip copy beside each file that compresses well, which `scripts/web serve` sends to browsers
+that accept them (Brotli through Debian's `brotli` tool, which scripts/web installs).
 
     tools/make_web_cache.py WEB_DIR WORKER_SOURCE FILE...   (FILE: relative to WEB_DIR)
 """
 import gzip
 import hashlib
 import json
+import subprocess
 import sys
 from pathlib import Path
 
@@ -15,15 +17,24 @@ from pathlib import Path
 COMPRESSED = {".png"}
 
 
+def brotli(data):
+    return subprocess.run(["brotli", "--best", "--stdout", "-"], input=data, check=True,
+                          stdout=subprocess.PIPE).stdout
+
+
+PACKERS = {".br": brotli, ".gz": lambda data: gzip.compress(data, compresslevel=9, mtime=0)}
+
+
 def precompress(path):
-    """Writes PATH.gz when it is smaller; removes a stale one when it is not."""
+    """Writes PATH.br and PATH.gz when they are a tenth smaller; removes stale ones when not."""
     data = path.read_bytes()
-    packed = gzip.compress(data, compresslevel=9, mtime=0)
-    target = path.with_name(path.name + ".gz")
-    if len(packed) < len(data) * 0.9:
-        target.write_bytes(packed)
-    elif target.exists():
-        target.unlink()
+    for suffix, pack in PACKERS.items():
+        packed = pack(data)
+        target = path.with_name(path.name + suffix)
+        if len(packed) < len(data) * 0.9:
+            target.write_bytes(packed)
+        elif target.exists():
+            target.unlink()
 
 
 def main():

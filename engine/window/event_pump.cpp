@@ -14,6 +14,16 @@ Vec2 window_point(float x, float y, Resolution window) {
   return {x, static_cast<float>(window.height) - y};
 }
 
+// One of SDL's stick or trigger values as the game's: -1..1 (sticks) or 0..1 (triggers), the
+// sticks growing upwards (SDL's grow downwards).
+void set_axis(Input& in, int axis, int16_t value) {
+  const std::string_view name = gamepad_axis_name(axis);
+  if (name.empty()) return;
+  float v = std::clamp(static_cast<float>(value) / 32767.0f, -1.0f, 1.0f);
+  if (axis == SDL_CONTROLLER_AXIS_LEFTY || axis == SDL_CONTROLLER_AXIS_RIGHTY) v = -v;
+  in.set_gamepad_axis(std::string(name), v);
+}
+
 }  // namespace
 
 EventPump::~EventPump() {
@@ -27,6 +37,17 @@ void EventPump::pump(World& world, Resolution window) {
   SDL_Event e;
   while (SDL_PollEvent(&e))
     handle(e, world, window);
+#ifdef __EMSCRIPTEN__
+  // The browser's pads report no starting values to SDL, which then takes the first value each
+  // stick reports as its rest and sends no event for it: a stick pushed and held from the start
+  // would never move the player. So the page reads the sticks' state each frame.
+  for (SDL_GameController* c : controllers_) {
+    for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a) {
+      set_axis(world.input(), a,
+               SDL_GameControllerGetAxis(c, static_cast<SDL_GameControllerAxis>(a)));
+    }
+  }
+#endif
 }
 
 void EventPump::handle(const SDL_Event& e, World& world, Resolution window) {
@@ -103,16 +124,9 @@ void EventPump::handle(const SDL_Event& e, World& world, Resolution window) {
     case SDL_CONTROLLERDEVICEREMOVED:
       close_controller(e.cdevice.which, in);
       break;
-    case SDL_CONTROLLERAXISMOTION: {
-      const std::string_view name = gamepad_axis_name(e.caxis.axis);
-      if (name.empty()) break;
-      float v = std::clamp(static_cast<float>(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
-      // SDL's sticks grow downwards; the game's grow upwards.
-      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY || e.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTY)
-        v = -v;
-      in.set_gamepad_axis(std::string(name), v);
+    case SDL_CONTROLLERAXISMOTION:
+      set_axis(in, e.caxis.axis, e.caxis.value);
       break;
-    }
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
       const std::string_view name = gamepad_button_name(e.cbutton.button);

@@ -52,6 +52,7 @@ void GameSettings::declare(fr::Fields<GameSettings>& f) {
       .field("shadowStats", &GameSettings::shadowStats)
       .field("textureStats", &GameSettings::textureStats)
       .field("fpsStats", &GameSettings::fpsStats)
+      .field("vibrationStats", &GameSettings::vibrationStats)
       .field("gameScene", &GameSettings::gameScene)
       .field("BGM", &GameSettings::BGM)
       .field("menuGroup", &GameSettings::menuGroup)
@@ -68,6 +69,7 @@ void GameSettings::declare(fr::Fields<GameSettings>& f) {
       .method("ToggleShadow", &GameSettings::ToggleShadow)
       .method("ToggleTexture", &GameSettings::ToggleTexture)
       .method("ToggleFrameRate", &GameSettings::ToggleFrameRate)
+      .method("ToggleVibration", &GameSettings::ToggleVibration)
       .method("SetResolution", &GameSettings::SetResolution)
       .method("StartGame", &GameSettings::StartGame)
       .method("OpenLink", &GameSettings::OpenLink)
@@ -121,6 +123,7 @@ void GameSettings::RepairStore() {
   RepairLevel(store, "shadow", 0, 4, 3);
   RepairLevel(store, "texture", 0, 2, 0);
   RepairLevel(store, "fps", 0, 2, FirstFps());
+  RepairLevel(store, "vibration", 0, 1, 1);
 }
 
 void GameSettings::start() {
@@ -170,6 +173,7 @@ void GameSettings::start() {
   ToggleShadow();
   ToggleTexture();
   ToggleFrameRate();
+  ShowVibration();
   SetResolution(store.get("resolution"));
 }
 
@@ -212,6 +216,17 @@ void GameSettings::ToggleFrameRate() {
   world().renderer().quality().target_frame_rate = kFrameRates[static_cast<size_t>(fpsC)];
   SetLabel(fpsStats, kFpsLabels[static_cast<size_t>(fpsC)]);
   world().settings().set("fps", fpsC);
+}
+
+// Missing, vibration is on: the store holds it only once the player switched it.
+void GameSettings::ToggleVibration() {
+  fr::Settings& store = world().settings();
+  store.set("vibration", store.get("vibration", 1) == 0 ? 1 : 0);
+  ShowVibration();
+}
+
+void GameSettings::ShowVibration() {
+  SetLabel(vibrationStats, world().settings().get("vibration", 1) == 0 ? "Disabled" : "Enabled");
 }
 
 void GameSettings::SetResolution(int p) {

@@ -1,6 +1,6 @@
-// The main menu's graphics settings (render resolution, bloom, shadows, texture quality,
-// frame-rate cap), kept in the settings store and applied when the menu opens and whenever a
-// button changes one, and the start of the game through a fade and a loading screen.
+// The main menu's settings (render resolution, bloom, shadows, texture quality, frame-rate cap,
+// and the phone's vibration), kept in the settings store and applied when the menu opens and
+// whenever a button changes one, and the start of the game through a fade and a loading screen.
 #pragma once
 
 #include <string>
@@ -34,6 +34,7 @@ class GameSettings : public fr::Behaviour {
   void ToggleShadow();
   void ToggleTexture();
   void ToggleFrameRate();
+  void ToggleVibration();
   void SetResolution(int p);
   void StartGame();
   void OpenLink(const std::string& link);
@@ -47,6 +48,7 @@ class GameSettings : public fr::Behaviour {
   fr::Ref<fr::Text> shadowStats;
   fr::Ref<fr::Text> textureStats;
   fr::Ref<fr::Text> fpsStats;
+  fr::Ref<fr::Text> vibrationStats;
   std::string gameScene;
   fr::Ref<fr::AudioSource> BGM;
   fr::Ref<fr::CanvasGroup> menuGroup;
@@ -60,6 +62,7 @@ class GameSettings : public fr::Behaviour {
   // The resolution and frame-rate level a first run stores, by the kind of machine.
   int FirstResolution() const;
   int FirstFps() const;
+  void ShowVibration();
   fr::CanvasGroup* ChosenLoadingScreen() const;
 
   int H = 0;

@@ -8,20 +8,29 @@ script serves both, starts Chromium and checks what the harness reports:
   - a scripted route (runs, turns, jumps, steps onto a box and slides over a table) ends, frame by
     frame, where the native build's headless run of the same input puts the player (within 1 mm),
     and the page drew a picture that is not one flat colour;
+  - the whole city tour (assets/tours/city.json), played by the page without a window and back to
+    back with the native headless run's own options, follows the native run within 1 mm on
+    every frame;
+  - ?demo plays the attract mode: the DEMO mark shows and the player follows the native demo's
+    path; the phone's vibration (a stand-in navigator.vibrate) pulses 80 ms in the frame of each
+    hard landing;
+  - a gamepad through the Gamepad API (a stand-in pad): its left stick walks the player, A jumps;
   - touches on the canvas work the phone's on-screen stick and walk the player; the sound is
-    asked to start on that first touch;
+    asked to start on that first touch, and a phone's tap asks for fullscreen (once);
   - a phone's start: the menu upright, a tap on Start, the city, then the phone turned; the canvas
     follows the window at the device pixel ratio and the city is drawn at half of each of its
     sides (a first run on a phone), in the window's own shape both ways, never stretched;
-  - a graphics setting tapped in the menu is still set after a reload (IndexedDB);
+  - a graphics setting and the VIBRATION switch tapped in the menu are still set after a reload
+    (IndexedDB); a desktop's taps ask for no fullscreen;
   - the page is installable: its manifest parses with a phone's fields and icons of the sizes
     they claim, its service worker is active and caches the whole build under the build's
-    version; the server sends the big files gzipped;
+    version; the server sends the big files as Brotli (which Chromium takes);
   - with the network gone a reload plays the city from the worker's cache, the module coming
     from it as application/wasm (so the browser streams its compiling and may keep the code);
   - the screen's wake lock is asked for while game time runs, let go when the page is hidden and
     asked for again when it is shown, and the sound is asked to play on;
-  - the browser reported no WebGL error.
+  - the browser reported no WebGL error, and no start compiled the module from a copy after a
+    failed streaming compile.
 Skipped, and passing, when there is no web build or no Chromium.
 
     tests/web/page_test.py NATIVE_FREERUN
@@ -45,6 +54,7 @@ ROOT = Path(__file__).resolve().parents[2]
 WEB = ROOT / "build" / "web"
 HERE = ROOT / "tests" / "web"
 INPUT = HERE / "route_city.json"
+TOUR = ROOT / "assets" / "tours" / "city.json"
 FRAMES = 400
 PLAYER = "Player:transform.position"
 TOLERANCE = 0.001  # metres
@@ -55,6 +65,15 @@ TIMEOUT = 300
 # something to trace.
 CAMERA = "CameraRig/IntroHolder/Pivot/Main Camera:view.size"
 MENU_CAMERA = "Main Camera:view.size"
+MOVE = "Player:animator.1.current"
+SHADOWS = "Settings:GameSettings.shadowC"
+VIBRATION = "MenuCanvas/Menu/QualityButtons/Vibration/Value:Text.text"
+# ?demo's first frames: through the tour's first hard landing. The menu's camera is watched so
+# that the first scene has something to trace.
+DEMO_FRAMES = 660
+DEMO_MARK = "HUD/DemoLabel:transform.active"
+MOVE_NEXT = "Player:animator.1.next"
+DEMO_WATCH = [MENU_CAMERA, PLAYER, MOVE, MOVE_NEXT, DEMO_MARK]
 
 
 def png_pixels(data):
@@ -197,6 +216,89 @@ def check_route(route, native, tmp):
               f"apart, {t['busy'] / t['frames']:.1f} ms of them in the game's callback")
 
 
+def path_gap(web, ref, key):
+    """The largest distance on any axis between two traces' positions, and its frame."""
+    gap, where = 0.0, 0
+    for a, b in zip(web, ref):
+        if a["values"][key] is None and b["values"][key] is None:
+            continue
+        d = max(abs(x - y) for x, y in zip(a["values"][key], b["values"][key]))
+        if d > gap:
+            gap, where = d, a["frame"]
+    return gap, where
+
+
+def check_tour(tour, native, tmp):
+    web = trace_lines(tour["trace"])
+    subprocess.run([native, "--headless", "--scene", "city", "--data-dir", "-", "--input",
+                    str(TOUR), "--trace", str(tmp / "tour.jsonl"), "--watch", PLAYER], check=True,
+                   stdout=subprocess.DEVNULL)
+    ref = trace_lines((tmp / "tour.jsonl").read_text())
+    if len(web) != len(ref):
+        raise AssertionError(f"the page played {len(web)} frames of the tour, the native run "
+                             f"{len(ref)}")
+    gap, where = path_gap(web, ref, PLAYER)
+    same = sum(a["values"] == b["values"] for a, b in zip(web, ref))
+    print(f"web page test: the city tour, {len(web)} frames: largest difference from the native "
+          f"run {gap * 1000:.4f} mm (frame {where}); {same} frames the same to the last bit")
+    if gap > TOLERANCE:
+        raise AssertionError("the page's tour leaves the native run's path")
+
+
+def entered(lines, prefix):
+    """The frames on which the player's move (or the one it fades to) becomes one starting with
+    prefix: the frames its state hooks run."""
+    frames, before = [], False
+    for line in lines:
+        now = any((line["values"][key] or "").startswith(prefix) for key in (MOVE, MOVE_NEXT))
+        if now and not before:
+            frames.append(line["frame"])
+        before = now
+    return frames
+
+
+def check_demo(demo, native, tmp):
+    web = trace_lines(demo["trace"])
+    subprocess.run([native, "--headless", "--demo", "--frames", str(DEMO_FRAMES), "--data-dir",
+                    "-", "--trace", str(tmp / "demo.jsonl"), "--watch", *DEMO_WATCH], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    ref = trace_lines((tmp / "demo.jsonl").read_text())
+    if len(web) != len(ref):
+        raise AssertionError(f"?demo traced {len(web)} frames, the native demo {len(ref)}")
+    marked = [line["frame"] for line in web if line["values"][DEMO_MARK]]
+    gap, where = path_gap(web, ref, PLAYER)
+    print(f"web page test: ?demo: the DEMO mark from frame {marked[0] if marked else None}, "
+          f"the player {gap * 1000:.4f} mm at most from the native demo (frame {where})")
+    if not marked or marked != list(range(marked[0], len(web) + 1)):
+        raise AssertionError("?demo did not show the DEMO mark while it played")
+    if gap > TOLERANCE:
+        raise AssertionError("?demo did not play the tour")
+    # A hard landing: one 80 ms pulse, in the frame the player lands. The page plays one frame
+    # per frame callback from the first on (one more callback ends the run).
+    landings = entered(ref, "HardLand")
+    pulses = demo["pulses"]
+    print(f"web page test: vibrations {pulses} (frame, ms); hard landings of the native demo at "
+          f"{landings}; {len(web)} frames in {demo['callbacks']} frame callbacks")
+    if not landings:
+        raise AssertionError("the demo's first frames no longer hold a hard landing")
+    if [[frame, 80] for frame in landings] != pulses:
+        raise AssertionError("the phone did not vibrate once on each hard landing")
+    png_of(demo["shot"], "demo", tmp)
+
+
+def check_gamepad(pad):
+    path = [line["values"][PLAYER] for line in trace_lines(pad["trace"])]
+    before = path[11]
+    walked = max(((p[0] - before[0]) ** 2 + (p[2] - before[2]) ** 2) ** 0.5 for p in path[:100])
+    rose = max(p[1] for p in path[100:]) - path[99][1]
+    print(f"web page test: the gamepad's stick walked the player {walked:.2f} m, its A button "
+          f"lifted the player {rose:.2f} m")
+    if walked < 1.0:
+        raise AssertionError("the gamepad's left stick did not walk the player")
+    if rose < 0.3:
+        raise AssertionError("the gamepad's A button did not jump")
+
+
 def check_touch(touch, tmp):
     path = [line["values"][PLAYER] for line in trace_lines(touch["trace"])]
     before = path[8]
@@ -212,6 +314,9 @@ def check_touch(touch, tmp):
         if state != "running" and resumes == 0:
             raise AssertionError(f"a {state} audio context was not resumed on the first touch")
     png_of(touch["shot"], "touch", tmp)
+    print(f"web page test: a phone's taps asked for fullscreen {touch['fullscreen']}")
+    if touch["fullscreen"] != [{"navigationUI": "hide"}]:
+        raise AssertionError("a phone's first tap did not ask for fullscreen (once)")
 
 
 def check_rotate(rotate, tmp):
@@ -241,16 +346,20 @@ def check_rotate(rotate, tmp):
 
 
 def check_settings(settings):
-    key = "Settings:GameSettings.shadowC"
     first = trace_lines(settings["first"])
     second = trace_lines(settings["second"])
-    before, tapped = first[0]["values"][key], first[-1]["values"][key]
-    kept = second[0]["values"][key]
-    print(f"web page test: shadows {before}, tapped to {tapped}, after a reload {kept}")
-    if tapped == before:
-        raise AssertionError("the tap on SHADOWS did not change the setting")
-    if kept != tapped:
-        raise AssertionError("the setting did not survive the reload")
+    for key, name in ((SHADOWS, "SHADOWS"), (VIBRATION, "VIBRATION")):
+        before, tapped = first[0]["values"][key], first[-1]["values"][key]
+        kept = second[0]["values"][key]
+        print(f"web page test: {name} {before}, tapped to {tapped}, after a reload {kept}")
+        if tapped == before:
+            raise AssertionError(f"the tap on {name} did not change the setting")
+        if kept != tapped:
+            raise AssertionError(f"{name} did not survive the reload")
+    if first[-1]["values"][VIBRATION] != "Disabled":
+        raise AssertionError("the tap on VIBRATION did not turn vibration off")
+    if settings["fullscreen"]:
+        raise AssertionError(f"a desktop's taps asked for fullscreen: {settings['fullscreen']}")
 
 
 # What the worker must hold: the whole build.
@@ -288,11 +397,11 @@ def check_installable(found, served):
     icons = {icon_path for icon_path in cached if icon_path.startswith("icons/")}
     if not BUILD_FILES <= cached or len(icons) < len(found["icons"]):
         raise AssertionError(f"the cache lacks {sorted(BUILD_FILES - cached)} or icons {icons}")
-    packed = {path.split("?")[0].lstrip("/") for path, encoding in served["requests"]
-              if encoding == "gzip"}
-    print(f"web page test: served gzipped: {sorted(packed)}")
-    if not {"freerun.js", "freerun.wasm", "freerun.data"} <= packed:
-        raise AssertionError("the server did not send the game's files gzipped")
+    packed = {path.split("?")[0].lstrip("/"): encoding for path, encoding in served["requests"]
+              if encoding}
+    print(f"web page test: served compressed: {dict(sorted(packed.items()))}")
+    if any(packed.get(name) != "br" for name in ("freerun.js", "freerun.wasm", "freerun.data")):
+        raise AssertionError("the server did not send the game's files as Brotli")
 
 
 def check_offline(offline, served, tmp):
@@ -333,6 +442,11 @@ def check_browser_log(log):
     errors = [line for line in log.splitlines() if "GL_INVALID" in line or "WebGL:" in line]
     if errors:
         raise AssertionError("WebGL errors:\n" + "\n".join(errors[:5]))
+    # Every start compiled the module as it streamed (from the network or the worker's cache),
+    # never from a copy after a failed streaming compile: what a browser keeps compiled code for.
+    fallbacks = [line for line in log.splitlines() if "wasm streaming compile failed" in line]
+    if fallbacks:
+        raise AssertionError("the module was not compiled as it streamed:\n" + fallbacks[0])
 
 
 def main():
@@ -345,17 +459,31 @@ def main():
         site = link_site(tmp, WEB)
         shutil.copy(INPUT, site / INPUT.name)
         shutil.copy(HERE / "harness.html", site / "harness.html")
-        query = (f"steps=badQueries,route,touch,rotate,settings,installable,offline,phone&frames={FRAMES}"
-                 f"&input={INPUT.name}&watch={quote(MENU_CAMERA + ',' + CAMERA)}")
+        # The tour is fetched from the page's folder, as a scripted input is.
+        (site / "tour.json").symlink_to(TOUR)
+        checks = {
+            "badQueries": lambda r: check_bad_queries(r["badQueries"]),
+            "route": lambda r: check_route(r["route"], native, tmp),
+            "tour": lambda r: check_tour(r["tour"], native, tmp),
+            "demo": lambda r: check_demo(r["demo"], native, tmp),
+            "gamepad": lambda r: check_gamepad(r["gamepad"]),
+            "touch": lambda r: check_touch(r["touch"], tmp),
+            "rotate": lambda r: check_rotate(r["rotate"], tmp),
+            "settings": lambda r: check_settings(r["settings"]),
+            "installable": lambda r: check_installable(r["installable"], r["served"]),
+            "offline": lambda r: check_offline(r["offline"], r["served"], tmp),
+            "phone": lambda r: check_phone(r["phone"]),
+        }
+        # WEB_PAGE_STEPS=tour,demo plays only those steps (in the order above), while working on them.
+        wanted = os.environ.get("WEB_PAGE_STEPS", "").split(",")
+        steps = [name for name in checks if name in wanted] if any(wanted) else list(checks)
+        query = (f"steps={','.join(steps)}&frames={FRAMES}&input={INPUT.name}&tour=tour.json"
+                 f"&watch={quote(MENU_CAMERA + ',' + CAMERA)}&demo-frames={DEMO_FRAMES}"
+                 f"&demo-watch={quote(','.join(DEMO_WATCH))}"
+                 f"&settings-watch={quote(SHADOWS + ',' + VIBRATION)}")
         report, log = play_in_browser(site, tmp, query)
-        check_bad_queries(report["badQueries"])
-        check_route(report["route"], native, tmp)
-        check_touch(report["touch"], tmp)
-        check_rotate(report["rotate"], tmp)
-        check_settings(report["settings"])
-        check_installable(report["installable"], report["served"])
-        check_offline(report["offline"], report["served"], tmp)
-        check_phone(report["phone"])
+        for name in steps:
+            checks[name](report)
         check_browser_log(log)
     return 0
 

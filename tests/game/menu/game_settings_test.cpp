@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "game/hud/vibration.h"
+#include "platform/app.h"
 #include "platform/log.h"
 #include "tests/game/menu/menu_world.h"
 
@@ -16,12 +18,13 @@ namespace {
 using fr::test::field;
 
 struct Labels {
-  std::string bloom, shadow, texture, fps;
+  std::string bloom, shadow, texture, fps, vibration;
 };
 
 Labels labels(MenuWorld& w) {
   return {w.text("Canvas/Menu/Bloom").text, w.text("Canvas/Menu/Shadow").text,
-          w.text("Canvas/Menu/Texture").text, w.text("Canvas/Menu/Fps").text};
+          w.text("Canvas/Menu/Texture").text, w.text("Canvas/Menu/Fps").text,
+          w.text("Canvas/Menu/Vibration").text};
 }
 
 // A phone's first run draws half of each side at 30 frames a second, to spare its battery; a
@@ -47,7 +50,9 @@ TEST(GameSettings, FirstRunShowsAndStoresTheDefaultLevels) {
     EXPECT_EQ(l.shadow, "High");
     EXPECT_EQ(l.texture, "High");
     EXPECT_EQ(l.fps, c.fps_label);
+    EXPECT_EQ(l.vibration, "Enabled");
     const std::map<std::string, int>& store = w->settings().values();
+    EXPECT_EQ(store.count("vibration"), 0u) << "missing, vibration is on";
     EXPECT_EQ(store.at("bloom"), 0);
     EXPECT_EQ(store.at("shadow"), 3);
     EXPECT_EQ(store.at("texture"), 0);
@@ -78,6 +83,7 @@ TEST(GameSettings, ASecondRunAppliesAndWritesBackTheSameValues) {
                    {"shadow", 4},
                    {"texture", 2},
                    {"fps", 1},
+                   {"vibration", 0},
                    {"resolution", 70},
                    {"ResolutionX", 1000},
                    {"ResolutionY", 500}});
@@ -100,6 +106,7 @@ TEST(GameSettings, ASecondRunAppliesAndWritesBackTheSameValues) {
   EXPECT_EQ(l.shadow, "Ultra");
   EXPECT_EQ(l.texture, "Low");
   EXPECT_EQ(l.fps, "Medium");
+  EXPECT_EQ(l.vibration, "Disabled");
   EXPECT_EQ(second->renderer().quality().target_frame_rate, 40);
   EXPECT_EQ(second->renderer().quality().texture_mip_limit, 2);
   EXPECT_EQ(second->renderer().quality().shadow_resolution, 3);
@@ -160,6 +167,27 @@ TEST(GameSettings, BloomTextureAndFrameRateButtonsCycleAndStore) {
   }
 }
 
+// The switch silences the game's pulses and brings them back; the store keeps the choice.
+TEST(GameSettings, TheVibrationSwitchTurnsThePulsesOffAndOn) {
+  MenuWorld w;
+  w.load(menu_scene());
+  w.step();
+  const struct {
+    const char* label;
+    int stored;
+    std::vector<int> pulses;
+  } after_taps[] = {{"Disabled", 0, {}}, {"Enabled", 1, {80}}};
+  for (const auto& after : after_taps) {
+    SCOPED_TRACE(after.label);
+    w.settings().ToggleVibration();
+    w->app().vibrations.clear();
+    Vibrate(*w, 80);
+    EXPECT_EQ(w.text("Canvas/Menu/Vibration").text, after.label);
+    EXPECT_EQ(w->settings().get("vibration", -1), after.stored);
+    EXPECT_EQ(w->app().vibrations, after.pulses);
+  }
+}
+
 TEST(GameSettings, SetResolutionHighlightsItsButtonAndScalesTheScreen) {
   MenuWorld w(2340, 1080);
   w.load(menu_scene());
@@ -193,11 +221,11 @@ TEST(GameSettings, OutOfRangeStoredValuesAreBroughtBackIntoRange) {
   };
   const Case cases[] = {
       {"levels too high",
-       {{"shadow", 9}, {"texture", 3}, {"fps", 7}, {"bloom", 5}},
-       {{"shadow", 3}, {"texture", 0}, {"fps", 0}, {"bloom", 0}}},
+       {{"shadow", 9}, {"texture", 3}, {"fps", 7}, {"bloom", 5}, {"vibration", 2}},
+       {{"shadow", 3}, {"texture", 0}, {"fps", 0}, {"bloom", 0}, {"vibration", 1}}},
       {"levels negative",
-       {{"shadow", -1}, {"texture", -4}, {"fps", -2}, {"bloom", -1}},
-       {{"shadow", 3}, {"texture", 0}, {"fps", 0}, {"bloom", 0}}},
+       {{"shadow", -1}, {"texture", -4}, {"fps", -2}, {"bloom", -1}, {"vibration", -1}},
+       {{"shadow", 3}, {"texture", 0}, {"fps", 0}, {"bloom", 0}, {"vibration", 1}}},
       {"resolution between buttons",
        {{"ResolutionX", 1280}, {"ResolutionY", 720}, {"resolution", 55}},
        {{"resolution", 50}}},
@@ -385,6 +413,7 @@ TEST(GameSettings, EveryButtonOfTheShippedMenuCallsItsMethod) {
       {quality + "Shadows", {{"shadow", 4}}},         // "High" to "Ultra"
       {quality + "Textures", {{"texture", 1}}},       // "High" to "Medium"
       {quality + "FrameRate", {{"fps", 0}}},          // a desktop's first "High" round to "Low"
+      {quality + "Vibration", {{"vibration", 0}}},    // on (missing) to off
       {actions + "Start", {}, nullptr, false, true},  // the start sequence
       {actions + "Link", {}, "https://en.wikipedia.org/wiki/Parkour"},  // the button's own link
       {actions + "Quit", {}, nullptr, true},

@@ -78,7 +78,7 @@ TEST(MenuLayout, EveryButtonLiesOnTheScreenAndNoneOverlapsAnother) {
         }
       }
     }
-    EXPECT_EQ(seen, 16u) << "eight resolutions, five settings, Start, the link and Quit";
+    EXPECT_EQ(seen, 17u) << "eight resolutions, six settings, Start, the link and Quit";
   }
 }
 

@@ -81,7 +81,7 @@ inline nlohmann::json menu_scene(int highlights = 8, int screens = 2,
     children.push_back({{"name", name}, {"components", {{{"type", "Image"}}}}});
     selects.push_back("Canvas/Menu/" + name);
   }
-  for (const char* label : {"Bloom", "Shadow", "Texture", "Fps"}) {
+  for (const char* label : {"Bloom", "Shadow", "Texture", "Fps", "Vibration"}) {
     children.push_back({{"name", label}, {"components", {{{"type", "Text"}}}}});
   }
   json canvas_children = json::array();
@@ -106,6 +106,7 @@ inline nlohmann::json menu_scene(int highlights = 8, int screens = 2,
             {"shadowStats", "Canvas/Menu/Shadow"},
             {"textureStats", "Canvas/Menu/Texture"},
             {"fpsStats", "Canvas/Menu/Fps"},
+            {"vibrationStats", "Canvas/Menu/Vibration"},
             {"gameScene", game_scene},
             {"BGM", "Music"},
             {"menuGroup", "Canvas/Menu"},
