@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/leg_layout.h"
 #include "engine/runtime/runtime.h"
 #include "engine/scene_io/scene_loader.h"
 #include "game/game_types.h"
@@ -39,10 +40,14 @@ struct FootFigures {
   float highest_swing = 0;  // the highest a sole rose between contacts, metres
 };
 
-// The sole of a foot part (a unit box): its four bottom corners in the part's own space.
+// The sole of a foot: its four corners in the foot bone's own space (the ankle), 10 cm wide,
+// from the heel to the toe, the ankle's height above the ground at rest.
 inline const Vec3* sole_corners() {
-  static const Vec3 c[4] = {
-      {-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {-0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, 0.5f}};
+  using namespace anim::legs;
+  static const Vec3 c[4] = {{-0.05f, -kSole, -kHeel},
+                            {0.05f, -kSole, -kHeel},
+                            {-0.05f, -kSole, kToe},
+                            {0.05f, -kSole, kToe}};
   return c;
 }
 
@@ -85,8 +90,8 @@ class FootRun {
        "overrides": {"PlayerController.ground": "Ground"}}]})"),
                     "feet.json");
     player_ = world_->find("Player");
-    for (const char* path : {"Hips/LeftUpperLeg/LeftLowerLeg/LeftFoot/LeftFoot_Mesh",
-                             "Hips/RightUpperLeg/RightLowerLeg/RightFoot/RightFoot_Mesh"}) {
+    for (const char* path : {"Hips/LeftUpperLeg/LeftLowerLeg/LeftFoot",
+                             "Hips/RightUpperLeg/RightLowerLeg/RightFoot"}) {
       feet_.push_back(player_->transform().find(path));
     }
   }
