@@ -237,17 +237,17 @@ class FootPlanting : public Component {
   float leftHeld = 0, rightHeld = 0;
 
   struct Foot {
-    Vec3 held{0, 0, 0};         // added to the animation's ankle
-    Vec3 last_ankle{0, 0, 0};   // the animation's ankle and foot in the last frame
+    Vec3 held{0, 0, 0};        // added to the animation's ankle
+    Vec3 last_ankle{0, 0, 0};  // the animation's ankle and foot in the last frame
     Quat last_rotation{1, 0, 0, 0};
     bool seen = false;
-    float step = -1;            // how far into a step (0..1), or -1
-    Vec3 step_from{0, 0, 0};    // where the step set off, world
+    float step = -1;          // how far into a step (0..1), or -1
+    Vec3 step_from{0, 0, 0};  // where the step set off, world
   };
   Foot feet[2];
   Ref<GameObject> legs[2][3];  // thigh, shin and foot of each side, looked up once
-  float weight = 0;   // how much the feet are held now (eases in and out)
-  float still = 0;    // seconds the figure has stood still
+  float weight = 0;            // how much the feet are held now (eases in and out)
+  float still = 0;             // seconds the figure has stood still
   Vec3 last_root{0, 0, 0};
 };
 

@@ -26,7 +26,12 @@ struct BoneLayout {
 constexpr float kL = -1, kR = 1;
 std::vector<BoneLayout> make_layouts() {
   std::vector<BoneLayout> s = {
-      {"Hips", nullptr, {0, anim::legs::kHipsHeight, 0}, "box", {0, 0.03f, 0}, {0.32f, 0.18f, 0.2f}},
+      {"Hips",
+       nullptr,
+       {0, anim::legs::kHipsHeight, 0},
+       "box",
+       {0, 0.03f, 0},
+       {0.32f, 0.18f, 0.2f}},
       {"Spine", "Hips", {0, 0.1f, 0}, "box", {0, 0.1f, 0}, {0.3f, 0.3f, 0.18f}},
       {"Chest", "Spine", {0, 0.2f, 0}, "box", {0, 0.11f, 0}, {0.36f, 0.3f, 0.21f}},
       {"Neck", "Chest", {0, 0.24f, 0}, "capsule", {0, 0.05f, 0}, {0.09f, 0.1f, 0.09f}},

@@ -76,6 +76,14 @@ float smooth(float edge0, float edge1, float x) {
   return t * t * (3 - 2 * t);
 }
 
+// How far past a joint a vertex has gone into the lower bone, 0 above to 1 below: blended over
+// `outer` metres either side of the joint on the outside of the bend, but only `inner` on the
+// side it folds into (z towards `fold`), so the skin there creases instead of turning over.
+float crease(Vec3 p, float joint, float fold, float inner, float outer) {
+  const float half = outer + (inner - outer) * smooth(-0.03f, 0.03f, p.z * fold);
+  return smooth(joint + half, joint - half, p.y);
+}
+
 struct Influence {
   uint8_t bone;
   float weight;
@@ -119,19 +127,17 @@ class FigureBuilder {
   // beyond them), its cross-section a superellipse of the given exponent (2: an ellipse, larger:
   // boxier) over the axes u and v. slot_of gives each band of triangles (ring i to i + 1, the
   // caps as bands -1 and rings - 1) its material slot.
-  void loft(const std::vector<Ring>& rings, Vec3 axis, Vec3 u, Vec3 v, int segments,
-            float exponent, const std::function<int(int)>& slot_of, const WeightFn& weights,
+  void loft(const std::vector<Ring>& rings, Vec3 axis, Vec3 u, Vec3 v, int segments, float exponent,
+            const std::function<int(int)>& slot_of, const WeightFn& weights,
             const TintFn& tint = nullptr, float start_pole = -1, float end_pole = -1) {
     const uint32_t first = static_cast<uint32_t>(mesh_.vertices.size());
     const uint32_t first_index_count = static_cast<uint32_t>(piece_.size());
-    auto se = [exponent](float c) {
-      return std::copysign(std::pow(std::abs(c), 2 / exponent), c);
-    };
+    auto se = [exponent](float c) { return std::copysign(std::pow(std::abs(c), 2 / exponent), c); };
     for (const Ring& r : rings) {
       for (int j = 0; j < segments; ++j) {
         const float a = 2 * kPi * static_cast<float>(j) / static_cast<float>(segments);
-        add_vertex(r.center + u * (r.ru * se(std::cos(a))) + v * (r.rv * se(std::sin(a))),
-                   weights, tint);
+        add_vertex(r.center + u * (r.ru * se(std::cos(a))) + v * (r.rv * se(std::sin(a))), weights,
+                   tint);
       }
     }
     const Ring& head = rings.front();
@@ -146,8 +152,8 @@ class FigureBuilder {
     };
     const int n = static_cast<int>(rings.size());
     for (int i = 0; i + 1 < n; ++i) {
-      const Vec3 mid = (rings[static_cast<size_t>(i)].center +
-                        rings[static_cast<size_t>(i + 1)].center) * 0.5f;
+      const Vec3 mid =
+          (rings[static_cast<size_t>(i)].center + rings[static_cast<size_t>(i + 1)].center) * 0.5f;
       for (int j = 0; j < segments; ++j) {
         const size_t ri = static_cast<size_t>(i);
         triangle(slot_of(i), at(ri, j), at(ri + 1, j), at(ri + 1, j + 1), mid, nullptr);
@@ -173,8 +179,9 @@ class FigureBuilder {
                    radii.z * std::sin(phi)});
     }
     const float pole = radii.y * (1 - std::cos(kPi / static_cast<float>(rings)));
-    loft(r, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}, segments, 2, [slot](int) { return slot; }, weights,
-         tint, pole, pole);
+    loft(
+        r, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}, segments, 2, [slot](int) { return slot; }, weights,
+        tint, pole, pole);
   }
 
   MeshData finish() {
@@ -241,10 +248,8 @@ class FigureBuilder {
   // Wound so that cross(b - a, c - a) points away from `inside` (or along `out` when given).
   void triangle(int slot, uint32_t a, uint32_t b, uint32_t c, Vec3 inside, const Vec3* out) {
     const auto& v = mesh_.vertices;
-    const Vec3 n =
-        glm::cross(v[b].position - v[a].position, v[c].position - v[a].position);
-    const Vec3 want =
-        out ? *out : (v[a].position + v[b].position + v[c].position) / 3.0f - inside;
+    const Vec3 n = glm::cross(v[b].position - v[a].position, v[c].position - v[a].position);
+    const Vec3 want = out ? *out : (v[a].position + v[b].position + v[c].position) / 3.0f - inside;
     if (glm::dot(n, want) < 0) std::swap(b, c);
     auto& list = slot_indices_[static_cast<size_t>(slot)];
     list.insert(list.end(), {a, b, c});
@@ -283,13 +288,13 @@ void build_body(FigureBuilder& b, const FigureStyle& style) {
     float y, half_width, half_depth, z;
   };
   const TorsoRing torso[] = {
-      {0.83f, 0.09f, 0.075f, 0},         {0.88f, 0.165f, 0.11f, -0.01f},
-      {0.96f, 0.178f, 0.118f, -0.012f},  {1.03f, 0.168f, 0.108f, -0.004f},
-      {1.1f, 0.158f, 0.102f, 0.004f},    {1.18f, 0.16f, 0.105f, 0.01f},
-      {1.27f, 0.168f, 0.112f, 0.016f},   {1.35f, 0.178f, 0.116f, 0.016f},
-      {1.42f, 0.185f, 0.112f, 0.01f},    {1.47f, 0.172f, 0.1f, 0},
-      {1.505f, 0.115f, 0.08f, -0.005f},  {1.53f, 0.058f, 0.058f, 0},
-      {1.57f, 0.05f, 0.052f, 0.004f},    {1.63f, 0.048f, 0.05f, 0.008f},
+      {0.83f, 0.09f, 0.075f, 0},        {0.88f, 0.165f, 0.11f, -0.01f},
+      {0.96f, 0.178f, 0.118f, -0.012f}, {1.03f, 0.168f, 0.108f, -0.004f},
+      {1.1f, 0.158f, 0.102f, 0.004f},   {1.18f, 0.16f, 0.105f, 0.01f},
+      {1.27f, 0.165f, 0.106f, 0.01f},   {1.35f, 0.172f, 0.108f, 0.01f},
+      {1.42f, 0.175f, 0.11f, 0.01f},    {1.47f, 0.165f, 0.098f, 0},
+      {1.505f, 0.13f, 0.078f, -0.005f}, {1.53f, 0.058f, 0.058f, 0},
+      {1.57f, 0.054f, 0.056f, 0.004f},  {1.63f, 0.05f, 0.052f, 0.008f},
   };
   std::vector<Ring> rings;
   for (const TorsoRing& t : torso)
@@ -313,6 +318,9 @@ void build_body(FigureBuilder& b, const FigureStyle& style) {
     const float shoulder = smooth(0.07f, 0.16f, side) * smooth(1.36f, 1.46f, p.y) * 0.7f;
     const float thigh = smooth(0.04f, 0.13f, side) * smooth(0.92f, 0.84f, p.y) * 0.45f;
     const float s = p.x < 0 ? -1.0f : 1.0f;
+    // The outer edge of the shoulder goes a little way with a raised arm, closing the armpit.
+    const float arm = smooth(0.12f, 0.17f, side) * smooth(1.38f, 1.47f, p.y) * 0.45f;
+    take(sided(kLeftUpperArm, s), arm);
     take(sided(kLeftShoulder, s), shoulder);
     take(sided(kLeftUpperLeg, s), thigh);
     take(kHead, head);
@@ -329,8 +337,7 @@ void build_body(FigureBuilder& b, const FigureStyle& style) {
            if (hoodie && p.z > 0.05f && std::abs(p.x) < 0.11f && p.y > 1.04f && p.y < 1.16f)
              return Vec3(0.78f);
            if (badge && p.y > 1.0f && p.y < 1.045f) return Vec3(0.25f);
-           if (badge && p.z > 0.06f && p.x < -0.05f && p.x > -0.11f && p.y > 1.33f &&
-               p.y < 1.39f)
+           if (badge && p.z > 0.06f && p.x < -0.05f && p.x > -0.11f && p.y > 1.33f && p.y < 1.39f)
              return Vec3(1.0f, 0.85f, 0.3f);
            return Vec3(1);
          });
@@ -341,24 +348,27 @@ void build_body(FigureBuilder& b, const FigureStyle& style) {
       float y, r_side, r_front;
     };
     const LimbRing arm[] = {
-        {1.545f, 0.035f, 0.04f}, {1.505f, 0.06f, 0.06f},  {1.44f, 0.064f, 0.062f},
-        {1.36f, 0.055f, 0.056f}, {1.27f, 0.05f, 0.052f},  {1.22f, 0.046f, 0.048f},
-        {1.19f, 0.044f, 0.046f}, {1.16f, 0.045f, 0.047f}, {1.1f, 0.047f, 0.048f},
+        {1.53f, 0.03f, 0.035f},  {1.5f, 0.05f, 0.052f},    {1.44f, 0.053f, 0.056f},
+        {1.36f, 0.05f, 0.053f},  {1.27f, 0.048f, 0.05f},   {1.22f, 0.045f, 0.047f},
+        {1.19f, 0.044f, 0.046f}, {1.16f, 0.045f, 0.047f},  {1.1f, 0.047f, 0.048f},
         {1.01f, 0.04f, 0.042f},  {0.955f, 0.045f, 0.047f}, {0.94f, 0.04f, 0.042f},
     };
     std::vector<Ring> arm_rings;
+    // The top reaches in over the shoulder joint, inside the torso.
     for (const LimbRing& r : arm)
-      arm_rings.push_back({{s * 0.19f, r.y, 0}, r.r_side, r.r_front});
+      arm_rings.push_back(
+          {{s * (0.19f - 1.5f * std::max(r.y - 1.47f, 0.0f)), r.y, 0}, r.r_side, r.r_front});
     const WeightFn arm_weights = [s](Vec3 p) {
-      const float shoulder = smooth(1.44f, 1.55f, p.y) * 0.6f;
-      const float lower = smooth(1.25f, 1.13f, p.y);
+      const float shoulder = smooth(1.45f, 1.56f, p.y) * 0.15f;
+      const float lower = crease(p, 1.19f, 1, 0.07f, 0.07f);
       Influences in = {{sided(kLeftShoulder, s), shoulder},
                        {sided(kLeftUpperArm, s), (1 - shoulder) * (1 - lower)},
                        {sided(kLeftLowerArm, s), (1 - shoulder) * lower}};
       return in;
     };
-    b.loft(arm_rings, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}, 10, 2.2f, [](int) { return kTop; },
-           arm_weights);
+    b.loft(
+        arm_rings, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}, 10, 2.2f, [](int) { return kTop; },
+        arm_weights);
 
     // A hand, palm inwards, slightly cupped forward; the wrist inside the cuff.
     const LimbRing hand[] = {
@@ -371,8 +381,9 @@ void build_body(FigureBuilder& b, const FigureStyle& style) {
     const WeightFn hand_weights = [s](Vec3 p) {
       return blend(sided(kLeftLowerArm, s), sided(kLeftHand, s), smooth(0.975f, 0.92f, p.y));
     };
-    b.loft(hand_rings, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}, 8, 2.4f, [](int) { return kSkin; },
-           hand_weights);
+    b.loft(
+        hand_rings, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}, 8, 2.4f, [](int) { return kSkin; },
+        hand_weights);
     // The thumb, ahead of the palm.
     b.ellipsoid(kSkin, {s * 0.175f, 0.885f, 0.035f}, {0.014f, 0.035f, 0.015f}, hand_weights, 6, 4);
 
@@ -387,15 +398,16 @@ void build_body(FigureBuilder& b, const FigureStyle& style) {
     for (const LimbRing& r : leg)
       leg_rings.push_back({{s * 0.1f, r.y, 0}, r.r_side, r.r_front});
     const WeightFn leg_weights = [s](Vec3 p) {
-      const float thigh = smooth(1.0f, 0.87f, p.y);
-      const float shin = smooth(0.56f, 0.42f, p.y);
+      const float thigh = crease(p, 0.93f, 1, 0.08f, 0.08f);
+      const float shin = crease(p, 0.49f, -1, 0.09f, 0.09f);
       Influences in = {{kHips, 1 - thigh},
                        {sided(kLeftUpperLeg, s), thigh * (1 - shin)},
                        {sided(kLeftLowerLeg, s), thigh * shin}};
       return in;
     };
-    b.loft(leg_rings, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}, 10, 2.2f, [](int) { return kTrousers; },
-           leg_weights);
+    b.loft(
+        leg_rings, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}, 10, 2.2f, [](int) { return kTrousers; },
+        leg_weights);
 
     // A shoe, heel to toe, its sole flat on the ground at rest; the sole tinted.
     struct ShoeRing {
@@ -410,9 +422,12 @@ void build_body(FigureBuilder& b, const FigureStyle& style) {
     for (const ShoeRing& r : shoe)
       shoe_rings.push_back({{s * 0.1f, r.height * 0.5f, r.z}, r.half_width, r.height * 0.5f});
     const uint8_t foot = sided(kLeftFoot, s);
-    b.loft(shoe_rings, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}, 10, 3.0f, [](int) { return kShoes; },
-           [foot](Vec3) { return Influences{{foot, 1}}; },
-           [sole = style.sole](Vec3 p) { return p.y < 0.02f ? sole : Vec3(1); });
+    b.loft(
+        shoe_rings, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}, 10, 3.0f, [](int) { return kShoes; },
+        [foot](Vec3) {
+          return Influences{{foot, 1}};
+        },
+        [sole = style.sole](Vec3 p) { return p.y < 0.02f ? sole : Vec3(1); });
   }
 
   // The head: jaw, cheeks, crown, a little deeper than wide; a nose, eyes and ears so that its
@@ -422,7 +437,7 @@ void build_body(FigureBuilder& b, const FigureStyle& style) {
     float y, half_width, half_depth, z;
   };
   const HeadRing head[] = {
-      {1.6f, 0.05f, 0.055f, 0.025f},   {1.625f, 0.068f, 0.08f, 0.02f},
+      {1.6f, 0.05f, 0.055f, 0.025f},    {1.625f, 0.068f, 0.08f, 0.02f},
       {1.665f, 0.077f, 0.093f, 0.014f}, {1.71f, 0.083f, 0.1f, 0.006f},
       {1.755f, 0.085f, 0.1f, -0.002f},  {1.8f, 0.072f, 0.088f, -0.008f},
       {1.83f, 0.045f, 0.058f, -0.01f},
@@ -430,32 +445,35 @@ void build_body(FigureBuilder& b, const FigureStyle& style) {
   std::vector<Ring> head_rings;
   for (const HeadRing& h : head)
     head_rings.push_back({{0, h.y, h.z}, h.half_width, h.half_depth});
-  b.loft(head_rings, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}, 14, 2.2f, [](int) { return kSkin; },
-         head_weights);
+  b.loft(
+      head_rings, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}, 14, 2.2f, [](int) { return kSkin; },
+      head_weights);
   b.ellipsoid(kSkin, {0, 1.69f, 0.103f}, {0.014f, 0.024f, 0.02f}, head_weights, 6, 4);
   const TintFn dark = [](Vec3) { return Vec3(0.08f, 0.06f, 0.05f); };
   for (float s : {-1.0f, 1.0f}) {
-    b.ellipsoid(kSkin, {s * 0.034f, 1.728f, 0.094f}, {0.012f, 0.008f, 0.008f}, head_weights, 6,
-                4, dark);
+    b.ellipsoid(kSkin, {s * 0.034f, 1.728f, 0.094f}, {0.012f, 0.008f, 0.008f}, head_weights, 6, 4,
+                dark);
     b.ellipsoid(kSkin, {s * 0.084f, 1.71f, -0.008f}, {0.014f, 0.03f, 0.022f}, head_weights, 6, 4);
   }
   if (style.hair) {
     // Hair over the crown and the back of the head down to the nape, the face left bare.
-    b.ellipsoid(kExtra, {0, 1.762f, -0.022f}, {0.091f, 0.082f, 0.103f}, head_weights, 14, 8);
+    b.ellipsoid(kExtra, {0, 1.768f, -0.012f}, {0.09f, 0.078f, 0.104f}, head_weights, 14, 8);
   }
   if (style.cap) {
     // A peaked cap: the crown over the top of the head, the visor out in front.
     std::vector<Ring> crown = {{{0, 1.77f, -0.005f}, 0.091f, 0.106f},
-                               {{0, 1.81f, -0.005f}, 0.094f, 0.11f},
-                               {{0, 1.855f, -0.01f}, 0.082f, 0.098f}};
-    b.loft(crown, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}, 14, 2.4f, [](int) { return kExtra; },
-           head_weights, [](Vec3 p) { return p.y < 1.785f ? Vec3(0.35f) : Vec3(1); });
+                               {{0, 1.805f, -0.005f}, 0.094f, 0.11f},
+                               {{0, 1.838f, -0.01f}, 0.08f, 0.096f}};
+    b.loft(
+        crown, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}, 14, 2.4f, [](int) { return kExtra; }, head_weights,
+        [](Vec3 p) { return p.y < 1.785f ? Vec3(0.35f) : Vec3(1); });
     b.ellipsoid(kExtra, {0, 1.778f, 0.1f}, {0.08f, 0.008f, 0.055f}, head_weights, 10, 4);
   }
   if (style.hood) {
     // The hood, down on the back of the neck and the shoulders.
-    b.ellipsoid(kTop, {0, 1.515f, -0.07f}, {0.1f, 0.045f, 0.05f},
-                [](Vec3) { return blend(kChest, kNeck, 0.35f); }, 12, 6);
+    b.ellipsoid(
+        kTop, {0, 1.515f, -0.07f}, {0.1f, 0.045f, 0.05f},
+        [](Vec3) { return blend(kChest, kNeck, 0.35f); }, 12, 6);
   }
 }
 

@@ -307,9 +307,9 @@ uint32_t FramePlanner::palette(RenderRegistry::MeshEntry& e, FramePlan& plan) {
     const GameObject* bone = b < e.bones.size() ? e.bones[b].get() : nullptr;
     Mat4 m = e.model;  // a missing bone leaves its part at rest
     if (bone) {
-      m = glm::scale(glm::translate(bone->transform().local_to_world(),
-                                    -scale * mesh.bind_positions[b]),
-                     Vec3(scale));
+      m = glm::scale(
+          glm::translate(bone->transform().local_to_world(), -scale * mesh.bind_positions[b]),
+          Vec3(scale));
     }
     for (int r = 0; r < 3; ++r)
       plan.bone_rows.emplace_back(m[0][r], m[1][r], m[2][r], m[3][r]);
