@@ -1,4 +1,4 @@
-// How the runner's feet meet the ground in each gait, start, stop and turn (see
+// How the runner's feet meet the ground in each gait, start, stop, turn and landing (see
 // tests/support/foot_measure.h): slide per contact, sinking, swing height. Played at 120 frames a
 // second. The counters are centimetres; the time is that
 // of playing the case once.
@@ -8,12 +8,11 @@
 
 namespace {
 
-void BM_Feet(benchmark::State& state) {
-  const fr::feet::FootCase c = fr::feet::foot_cases()[static_cast<size_t>(state.range(0))];
+void measure(benchmark::State& state, const fr::feet::FootCase& c) {
   state.SetLabel(c.name);
   fr::feet::FootFigures f;
   for (auto _ : state) {
-    fr::feet::FootRun run(1.0f / 120);
+    fr::feet::FootRun run(1.0f / 120, c.ledge);
     f = run.play(c.script, c.seconds, c.seconds - c.measure);
   }
   state.counters["worst_slide_cm"] = f.worst_slide * 100;
@@ -22,8 +21,19 @@ void BM_Feet(benchmark::State& state) {
   state.counters["sink_cm"] = f.deepest * 100;
   state.counters["swing_cm"] = f.highest_swing * 100;
 }
+void BM_Feet(benchmark::State& state) {
+  measure(state, fr::feet::foot_cases()[static_cast<size_t>(state.range(0))]);
+}
 BENCHMARK(BM_Feet)
     ->DenseRange(0, static_cast<int>(fr::feet::foot_cases().size()) - 1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_Landing(benchmark::State& state) {
+  measure(state, fr::feet::landing_cases()[static_cast<size_t>(state.range(0))]);
+}
+BENCHMARK(BM_Landing)
+    ->DenseRange(0, static_cast<int>(fr::feet::landing_cases().size()) - 1)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

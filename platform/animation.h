@@ -184,10 +184,11 @@ class BoneAttachment : public Component {
   bool attached_ = false;
 };
 
-// A plain humanoid figure: bone objects below its own object (Hips, Spine, Chest, Neck, Head,
+// A humanoid figure: bone objects below its own object (Hips, Spine, Chest, Neck, Head,
 // Left/Right Shoulder, UpperArm, LowerArm, Hand, UpperLeg, LowerLeg, Foot), built when it wakes,
 // each carrying a simple mesh so that the renderer draws it and the figure's material reaches
-// every part. An Animator on the same object poses it.
+// every part, or, with a `figure`, one skinned mesh over them all. An Animator on the same
+// object poses it.
 class Mannequin : public Component {
  public:
   static void declare(Fields<Mannequin>& f);
@@ -200,10 +201,17 @@ class Mannequin : public Component {
 
   float height = 1.8f;           // standing height of the figure, metres
   Material* material = nullptr;  // shared by every part; null: the renderer's default
+  // A skinned figure ("runner", "guard") drawn as one surface over the bones instead of the
+  // plain parts: a "Figure" object below the figure's own carries its MeshRenderer, whose
+  // slots take `material` (the top: a hoodie, a uniform), then `clothes` in order (trousers,
+  // shoes, skin, then hair or a cap).
+  std::string figure;
+  std::vector<Material*> clothes;
 
  private:
   friend class BoneAttachment;
   void build();
+  void add_figure(float scale);
   std::vector<Ref<GameObject>> bones_;
   std::vector<Ref<BoneAttachment>> waiting_;  // attachments that woke before the bones were built
 };
@@ -229,17 +237,17 @@ class FootPlanting : public Component {
   float leftHeld = 0, rightHeld = 0;
 
   struct Foot {
-    Vec3 held{0, 0, 0};         // added to the animation's ankle
-    Vec3 last_ankle{0, 0, 0};   // the animation's ankle and foot in the last frame
+    Vec3 held{0, 0, 0};        // added to the animation's ankle
+    Vec3 last_ankle{0, 0, 0};  // the animation's ankle and foot in the last frame
     Quat last_rotation{1, 0, 0, 0};
     bool seen = false;
-    float step = -1;            // how far into a step (0..1), or -1
-    Vec3 step_from{0, 0, 0};    // where the step set off, world
+    float step = -1;          // how far into a step (0..1), or -1
+    Vec3 step_from{0, 0, 0};  // where the step set off, world
   };
   Foot feet[2];
   Ref<GameObject> legs[2][3];  // thigh, shin and foot of each side, looked up once
-  float weight = 0;   // how much the feet are held now (eases in and out)
-  float still = 0;    // seconds the figure has stood still
+  float weight = 0;            // how much the feet are held now (eases in and out)
+  float still = 0;             // seconds the figure has stood still
   Vec3 last_root{0, 0, 0};
 };
 

@@ -303,7 +303,10 @@ class Light : public Component {
 // Draws one of the built-in meshes with one material per slot. The meshes: "box" (1 x 1 x 1),
 // "sphere" (diameter 1), "capsule" (diameter 1, height 2), "cylinder" (diameter 1, height 2),
 // "plane" (10 x 10 in XZ, facing up), "quad" (1 x 1 in XY, facing -Z), and "drone" and
-// "aircraft", built from those shapes. Every slot draws the mesh once.
+// "aircraft", built from those shapes. Every slot draws the mesh once. The skinned figures
+// "runner" and "guard" instead follow the bones of the same names below the renderer's parent
+// (a Mannequin's figure), each slot a part of the mesh (top, trousers, shoes, skin, then hair
+// or cap) in its own material; the renderer's object carries the figure's scale.
 class MeshRenderer : public Component {
  public:
   static void declare(Fields<MeshRenderer>& f);

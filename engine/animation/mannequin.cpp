@@ -26,7 +26,12 @@ struct BoneLayout {
 constexpr float kL = -1, kR = 1;
 std::vector<BoneLayout> make_layouts() {
   std::vector<BoneLayout> s = {
-      {"Hips", nullptr, {0, anim::legs::kHipsHeight, 0}, "box", {0, 0.03f, 0}, {0.32f, 0.18f, 0.2f}},
+      {"Hips",
+       nullptr,
+       {0, anim::legs::kHipsHeight, 0},
+       "box",
+       {0, 0.03f, 0},
+       {0.32f, 0.18f, 0.2f}},
       {"Spine", "Hips", {0, 0.1f, 0}, "box", {0, 0.1f, 0}, {0.3f, 0.3f, 0.18f}},
       {"Chest", "Spine", {0, 0.2f, 0}, "box", {0, 0.11f, 0}, {0.36f, 0.3f, 0.21f}},
       {"Neck", "Chest", {0, 0.24f, 0}, "capsule", {0, 0.05f, 0}, {0.09f, 0.1f, 0.09f}},
@@ -102,6 +107,16 @@ void add_mesh(GameObject& part, const char* mesh, Material* material) {
   }
 }
 
+// The skinned figure's renderer, through the type registry like the parts' (see add_mesh).
+void add_skinned(GameObject& holder, const std::string& mesh, std::vector<Material*> slots) {
+  const TypeInfo* type = types().find("MeshRenderer");
+  if (!type || !type->create) return;
+  auto* r = dynamic_cast<MeshRenderer*>(&holder.add_component(*type));
+  if (!r) return;
+  r->set_mesh(mesh);
+  r->set_shared_materials(std::move(slots));
+}
+
 Transform* find_below(Transform& t, std::string_view name) {
   for (Transform* c : t.children()) {
     if (c->object().name() == name && !c->object().destroyed()) return c;
@@ -125,6 +140,8 @@ const std::vector<std::string>& Mannequin::bone_names() {
 void Mannequin::declare(Fields<Mannequin>& f) {
   f.field("height", &Mannequin::height);
   f.field("material", &Mannequin::material);
+  f.field("figure", &Mannequin::figure);
+  f.field("clothes", &Mannequin::clothes);
 }
 
 void Mannequin::awake() {
@@ -142,6 +159,15 @@ Transform* Mannequin::bone(std::string_view name) const {
     if (names[i] == name) return bones_[i] ? &bones_[i]->transform() : nullptr;
   }
   return nullptr;
+}
+
+void Mannequin::add_figure(float scale) {
+  GameObject& holder = world().create_object("Figure", &transform());
+  holder.set_layer(object().layer());
+  holder.transform().set_local_scale(Vec3(scale));
+  std::vector<Material*> slots{material};
+  slots.insert(slots.end(), clothes.begin(), clothes.end());
+  add_skinned(holder, figure, std::move(slots));
 }
 
 void Mannequin::build() {
@@ -162,13 +188,15 @@ void Mannequin::build() {
     GameObject& joint = w.create_object(s.name, parent);
     joint.set_layer(object().layer());
     joint.transform().set_local_pose(s.offset * scale, kIdentity);
+    bones_.emplace_back(&joint);
+    if (!figure.empty()) continue;
     GameObject& part = w.create_object(std::string(s.name) + "_Mesh", &joint.transform());
     part.set_layer(object().layer());
     part.transform().set_local_position(s.mesh_center * scale);
     part.transform().set_local_scale(s.mesh_scale * scale);
     add_mesh(part, s.mesh, material);
-    bones_.emplace_back(&joint);
   }
+  if (!figure.empty()) add_figure(scale);
   w.activate_new_objects();
 }
 

@@ -50,6 +50,13 @@ void write_instance(const RenderRegistry::MeshEntry& e, InstanceData& out) {
     out.normal_cols[c] = Vec4(e.normal[c], 0);
 }
 
+// Batches sort by key: material, then mesh, then the slot drawn (0: the whole mesh), then
+// whether they receive shadows.
+uint64_t batch_key(uint64_t material, const MeshData& mesh, int slot, bool receive) {
+  return (material << 24) | (static_cast<uint64_t>(mesh.id) << 8) |
+         (static_cast<uint64_t>(slot + 1) << 1) | (receive ? 1u : 0u);
+}
+
 }  // namespace
 
 Vec3 linear_color(Color c) {
@@ -81,6 +88,8 @@ int FramePlan::scene_instances() const {
 void FramePlanner::build(World& world, RenderRegistry& registry, const QualitySettings& quality,
                          Resolution screen, FramePlan& plan) {
   plan.instances.clear();
+  plan.bone_rows.clear();
+  ++frame_;
   plan.particle_instances.clear();
   plan.view_count = 0;
   plan.sun.casters.clear();
@@ -199,22 +208,35 @@ void FramePlanner::plan_view(RenderRegistry& registry, ViewPlan& view, FramePlan
         shown = m;
         break;
       }
-      if (shown) opaque_.push_back({static_cast<uint64_t>(e.mesh->id) << 1, 0, i, shown});
+      if (shown) opaque_.push_back({batch_key(0, *e.mesh, -1, false), 0, i, shown});
       continue;
     }
     const float depth = glm::dot(e.center - view.eye, forward);
-    for (const Material* m : e.renderer->shared_materials()) {
+    const bool receive = e.renderer->receive_shadows;
+    const std::vector<Material*>& materials = e.renderer->shared_materials();
+    if (e.mesh->skinned()) {
+      // Each slot of the figure with its own material (the first, for slots beyond the list).
+      for (int slot = 0; slot < static_cast<int>(e.mesh->slots.size()); ++slot) {
+        const Material* m = materials.empty() ? nullptr
+                            : static_cast<size_t>(slot) < materials.size()
+                                ? materials[static_cast<size_t>(slot)]
+                                : materials.front();
+        if (!m) m = &default_material_;
+        if (m->invisible()) continue;
+        (m->transparent() ? transparent_ : opaque_)
+            .push_back({batch_key(m->id(), *e.mesh, slot, receive), depth, i, m, slot});
+      }
+      continue;
+    }
+    for (const Material* m : materials) {
       if (!m) m = &default_material_;
       if (m->invisible()) continue;
-      const uint64_t key = (m->id() << 24) | (static_cast<uint64_t>(e.mesh->id) << 1) |
-                           (e.renderer->receive_shadows ? 1u : 0u);
-      (m->transparent() ? transparent_ : opaque_).push_back({key, depth, i, m});
+      (m->transparent() ? transparent_ : opaque_)
+          .push_back({batch_key(m->id(), *e.mesh, -1, receive), depth, i, m});
     }
-    if (e.renderer->shared_materials().empty()) {
+    if (materials.empty()) {
       const Material* m = &default_material_;
-      const uint64_t key = (m->id() << 24) | (static_cast<uint64_t>(e.mesh->id) << 1) |
-                           (e.renderer->receive_shadows ? 1u : 0u);
-      opaque_.push_back({key, depth, i, m});
+      opaque_.push_back({batch_key(m->id(), *e.mesh, -1, receive), depth, i, m});
     }
   }
   std::sort(opaque_.begin(), opaque_.end(),
@@ -236,9 +258,16 @@ void FramePlanner::emit(std::vector<Item>& items, std::vector<DrawBatch>& out,
     size_t j = i;
     const uint32_t first = static_cast<uint32_t>(plan.instances.size());
     while (j < items.size() && items[j].key == items[i].key) {
+      RenderRegistry::MeshEntry& entry = meshes[items[j].entry];
       plan.instances.emplace_back();
+      if (entry.mesh->skinned()) {
+        const uint32_t base = palette(entry, plan);
+        plan.instances.back() = InstanceData{};
+        plan.instances.back().model_rows[0].x = static_cast<float>(base);
+      } else {
+        write_instance(entry, plan.instances.back());
+      }
       InstanceData& d = plan.instances.back();
-      write_instance(meshes[items[j].entry], d);
       if (pass == Pass::flat) {
         const Vec3 c = linear_color(items[j].material->color());
         d.normal_cols[0].w = c.x;
@@ -254,9 +283,38 @@ void FramePlanner::emit(std::vector<Item>& items, std::vector<DrawBatch>& out,
     b.first = first;
     b.count = static_cast<uint32_t>(j - i);
     b.receive_shadows = (items[i].key & 1u) != 0;
+    if (items[i].slot >= 0) {
+      const MeshSlot& slot = e.mesh->slots[static_cast<size_t>(items[i].slot)];
+      b.first_index = slot.first_index;
+      b.index_count = slot.index_count;
+    }
     out.push_back(b);
     i = j;
   }
+}
+
+uint32_t FramePlanner::palette(RenderRegistry::MeshEntry& e, FramePlan& plan) {
+  if (e.palette_frame == frame_) return e.palette_base;
+  RenderRegistry::find_bones(e);
+  const MeshData& mesh = *e.mesh;
+  e.palette_frame = frame_;
+  e.palette_base = static_cast<uint32_t>(plan.bone_rows.size() / 3);
+  // A vertex at p in the mesh follows bone b as bone_world(b) * T(-scale * bind(b)) * S(scale):
+  // the figure's own object carries the figure's scale, the bones none of their own.
+  const Transform& own = e.renderer->transform();
+  const float scale = own.local_scale().x;
+  for (size_t b = 0; b < mesh.bones.size(); ++b) {
+    const GameObject* bone = b < e.bones.size() ? e.bones[b].get() : nullptr;
+    Mat4 m = e.model;  // a missing bone leaves its part at rest
+    if (bone) {
+      m = glm::scale(
+          glm::translate(bone->transform().local_to_world(), -scale * mesh.bind_positions[b]),
+          Vec3(scale));
+    }
+    for (int r = 0; r < 3; ++r)
+      plan.bone_rows.emplace_back(m[0][r], m[1][r], m[2][r], m[3][r]);
+  }
+  return e.palette_base;
 }
 
 void FramePlanner::plan_shadows(RenderRegistry& registry, const Camera& camera, float aspect,
@@ -328,7 +386,7 @@ void FramePlanner::plan_cascade(RenderRegistry& registry, const Camera& camera, 
     const Material* m = e.renderer->shared_material();
     if (m && (m->transparent() || m->invisible())) continue;
     if (!box.sees(e.center, e.radius)) continue;
-    casters_.push_back({static_cast<uint64_t>(e.mesh->id) << 1, 0, i, nullptr});
+    casters_.push_back({batch_key(0, *e.mesh, -1, false), 0, i, nullptr});
   }
   std::sort(casters_.begin(), casters_.end(),
             [](const Item& a, const Item& b) { return a.key < b.key; });

@@ -15,7 +15,8 @@ namespace fr {
 
 // Per-instance data as the GPU reads it: the model matrix's top three rows and the normal
 // matrix's three columns; in flat-coloured views the columns' fourth values carry the instance's
-// colour (linear red, green, blue).
+// colour (linear red, green, blue). A skinned mesh's instance carries, in place of the model
+// matrix, the first of its skinning matrices in FramePlan::bone_rows (model_rows[0].x).
 struct InstanceData {
   Vec4 model_rows[3];
   Vec4 normal_cols[3];
@@ -32,6 +33,9 @@ struct DrawBatch {
   uint32_t first = 0;                  // into FramePlan::instances
   uint32_t count = 0;
   bool receive_shadows = true;
+  // The mesh's triangles drawn: a skinned mesh's material slot, or (count 0) all of them.
+  uint32_t first_index = 0;
+  uint32_t index_count = 0;
 };
 
 struct ParticleBatch {
@@ -89,6 +93,9 @@ struct SunPlan {
 
 struct FramePlan {
   std::vector<InstanceData> instances;
+  // The skinned meshes' skinning matrices (bone to world, from the bind pose), three rows of
+  // each, one run per figure drawn this frame in the order their first draw asked for them.
+  std::vector<Vec4> bone_rows;
   std::vector<ParticleInstance> particle_instances;
   std::vector<ViewPlan> views;  // texture cameras first, the screen camera (if any) last
   size_t view_count = 0;        // views beyond this are left over from earlier frames
@@ -115,6 +122,7 @@ class FramePlanner {
     float depth;
     uint32_t entry;
     const Material* material;
+    int slot = -1;  // a skinned mesh's material slot; -1: the whole mesh
   };
   void plan_view(RenderRegistry& registry, ViewPlan& view, FramePlan& plan);
   void plan_shadows(RenderRegistry& registry, const Camera& camera, float aspect,
@@ -125,6 +133,9 @@ class FramePlanner {
   enum class Pass { surfaces, flat, shadows };
   void emit(std::vector<Item>& items, std::vector<DrawBatch>& out, RenderRegistry& registry,
             FramePlan& plan, Pass pass);
+  // The entry's skinning matrices for this frame, written on first use; returns the first.
+  uint32_t palette(RenderRegistry::MeshEntry& e, FramePlan& plan);
+  uint64_t frame_ = 0;
 
   std::vector<Item> opaque_, transparent_, casters_;
   std::vector<const Camera*> texture_cameras_;

@@ -237,6 +237,8 @@ std::vector<MeshData> build_library() {
   MeshData aircraft = make_aircraft(meshes[0], meshes[1], meshes[2], meshes[3]);
   meshes.push_back(std::move(drone));
   meshes.push_back(std::move(aircraft));
+  meshes.push_back(make_runner_figure());
+  meshes.push_back(make_guard_figure());
   for (size_t i = 0; i < meshes.size(); ++i)
     meshes[i].id = static_cast<int>(i);
   return meshes;

@@ -30,6 +30,8 @@ void RenderRegistry::mesh_changed(MeshRenderer& r) {
   MeshEntry& e = meshes_[static_cast<size_t>(r.registry_index_)];
   e.mesh = find_mesh(r.mesh());
   e.stamp = 0;
+  e.bones.clear();
+  e.bones_found = false;
 }
 
 void RenderRegistry::refresh(MeshEntry& e) {
@@ -40,6 +42,13 @@ void RenderRegistry::refresh(MeshEntry& e) {
   e.model = t.local_to_world();
   e.normal = glm::transpose(glm::inverse(glm::mat3(e.model)));
   e.center = Vec3(e.model * Vec4(e.mesh->bounds_center, 1));
+  if (e.mesh->skinned()) {
+    // The bones reach past the rest pose's box (arms overhead, a figure lying down): a sphere
+    // as far round its middle as the figure is tall.
+    const float scale = glm::length(Vec3(e.model[1]));
+    e.radius = 2 * e.mesh->bounds_extents.y * scale;
+    return;
+  }
   // Radius of the transformed bounding box: the extents along each scaled axis.
   const Vec3 ex = e.mesh->bounds_extents;
   const Vec3 ax = Vec3(e.model[0]) * ex.x, ay = Vec3(e.model[1]) * ex.y,
@@ -48,6 +57,30 @@ void RenderRegistry::refresh(MeshEntry& e) {
                   std::abs(ax.y) + std::abs(ay.y) + std::abs(az.y),
                   std::abs(ax.z) + std::abs(ay.z) + std::abs(az.z));
   e.radius = glm::length(half);
+}
+
+namespace {
+
+Transform* find_below(Transform& t, std::string_view name) {
+  for (Transform* c : t.children()) {
+    if (c->object().name() == name && !c->object().destroyed()) return c;
+    if (Transform* found = find_below(*c, name)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void RenderRegistry::find_bones(MeshEntry& e) {
+  if (e.bones_found || !e.mesh) return;
+  e.bones_found = true;
+  Transform& own = e.renderer->transform();
+  Transform& figure = own.parent() ? *own.parent() : own;
+  e.bones.clear();
+  for (const std::string& name : e.mesh->bones) {
+    Transform* bone = find_below(figure, name);
+    e.bones.emplace_back(bone ? &bone->object() : nullptr);
+  }
 }
 
 RenderRegistry* render_registry(World& world) {

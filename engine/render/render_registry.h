@@ -22,6 +22,14 @@ class RenderRegistry {
     glm::mat3 normal{1};
     Vec3 center{0, 0, 0};
     float radius = 0;
+    // A skinned mesh's bones, in the mesh's order, found by name on its first frame below the
+    // renderer's parent (the figure whose child it is); a missing one holds its part at rest.
+    std::vector<Ref<GameObject>> bones;
+    bool bones_found = false;
+    // Where this frame's skinning matrices of the entry start in FramePlan::bone_rows (in
+    // bones), and the frame they were written in.
+    uint64_t palette_frame = 0;
+    uint32_t palette_base = 0;
   };
 
   void add(Camera& c) { add_to(cameras_, c); }
@@ -41,6 +49,8 @@ class RenderRegistry {
 
   // Brings the entry's cached placement up to date.
   static void refresh(MeshEntry& e);
+  // Finds a skinned entry's bones (once).
+  static void find_bones(MeshEntry& e);
 
  private:
   template <class T>

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/leg_layout.h"
 #include "engine/runtime/runtime.h"
 #include "engine/scene_io/scene_loader.h"
 #include "game/game_types.h"
@@ -39,10 +40,14 @@ struct FootFigures {
   float highest_swing = 0;  // the highest a sole rose between contacts, metres
 };
 
-// The sole of a foot part (a unit box): its four bottom corners in the part's own space.
+// The sole of a foot: its four corners in the foot bone's own space (the ankle), 10 cm wide,
+// from the heel to the toe, the ankle's height above the ground at rest.
 inline const Vec3* sole_corners() {
-  static const Vec3 c[4] = {
-      {-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {-0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, 0.5f}};
+  using namespace anim::legs;
+  static const Vec3 c[4] = {{-0.05f, -kSole, -kHeel},
+                            {0.05f, -kSole, -kHeel},
+                            {-0.05f, -kSole, kToe},
+                            {0.05f, -kSole, kToe}};
   return c;
 }
 
@@ -66,8 +71,9 @@ struct StickFeeder : Service {
 
 class FootRun {
  public:
-  // dt: the frame time; the player stands at the origin facing +Z on a floor whose top is y = 0.
-  explicit FootRun(float dt) : dt_(dt) {
+  // dt: the frame time; the player stands at the origin facing +Z on a floor whose top is y = 0,
+  // or on a ledge that high whose edge is 1.5 m ahead.
+  explicit FootRun(float dt, float ledge = 0) : dt_(dt) {
     register_game_types();
     RuntimeOptions o;
     o.headless = true;
@@ -77,16 +83,24 @@ class FootRun {
     auto feeder = std::make_unique<StickFeeder>();
     feeder_ = feeder.get();
     world_->add_service(std::move(feeder));
-    load_scene_json(*world_, nlohmann::json::parse(R"({"objects": [
+    nlohmann::json scene = nlohmann::json::parse(R"({"objects": [
       {"name": "Ground", "layer": "Ground", "position": [0, -0.5, 0], "scale": [400, 1, 400],
        "components": [{"type": "BoxCollider"}]},
       {"name": "Cam", "tag": "MainCamera", "position": [0, 4, -8]},
       {"template": "templates/player.json", "name": "Player", "position": [0, 0.02, 0],
-       "overrides": {"PlayerController.ground": "Ground"}}]})"),
-                    "feet.json");
+       "overrides": {"PlayerController.ground": "Ground"}}]})");
+    if (ledge > 0) {
+      scene["objects"].push_back({{"name", "Ledge"},
+                                  {"layer", "Ground"},
+                                  {"position", {0, ledge / 2, -4.5f}},
+                                  {"scale", {6, ledge, 12}},
+                                  {"components", {{{"type", "BoxCollider"}}}}});
+      scene["objects"][2]["position"] = {0, ledge + 0.02f, 0};
+    }
+    load_scene_json(*world_, scene, "feet.json");
     player_ = world_->find("Player");
-    for (const char* path : {"Hips/LeftUpperLeg/LeftLowerLeg/LeftFoot/LeftFoot_Mesh",
-                             "Hips/RightUpperLeg/RightLowerLeg/RightFoot/RightFoot_Mesh"}) {
+    for (const char* path : {"Hips/LeftUpperLeg/LeftLowerLeg/LeftFoot",
+                             "Hips/RightUpperLeg/RightLowerLeg/RightFoot"}) {
       feet_.push_back(player_->transform().find(path));
     }
   }
@@ -181,6 +195,7 @@ struct FootCase {
   std::vector<StickStep> script;
   float seconds;
   float measure;
+  float ledge = 0;  // metres: starting on a ledge to drop from
 };
 
 inline std::vector<FootCase> foot_cases() {
@@ -194,6 +209,21 @@ inline std::vector<FootCase> foot_cases() {
       {"stop from jog", {{0, 1}, {3, 0}}, 5, 2.1f},
       {"stop from sprint", {{0, 1, true}, {3, 0}}, 5, 2.1f},
       {"turn 90 jogging", {{0, 1}, {3, 1, false, 90}}, 5, 2.1f},
+      {"turn 90 walking", {{0, 0.4f}, {3, 0.4f, false, 90}}, 5, 2.1f},
+      {"turn 90 sprinting", {{0, 1, true}, {3, 1, true, 90}}, 5, 2.1f},
+      {"turn 180 jogging", {{0, 1}, {3, 1, false, 180}}, 5.5f, 2.6f},
+      {"turn 180 standing", {{0, 0}, {2, 0.3f, false, 180}}, 4.5f, 2.6f},
+  };
+}
+
+// Landings: the feet from the jump or drop on until the run goes on (or the figure stands).
+inline std::vector<FootCase> landing_cases() {
+  return {
+      {"jump standing", {{0, 0}, {2, 0, false, 0, true}}, 4, 2},
+      {"jump jogging", {{0, 1}, {3, 1, false, 0, true}}, 5.5f, 2.5f},
+      {"jump sprinting", {{0, 1, true}, {3, 1, true, 0, true}}, 5.5f, 2.5f},
+      {"drop 1 m jogging", {{0, 1}}, 4, 3.5f, 1},
+      {"drop 2 m sprinting", {{0, 1, true}}, 4, 3.5f, 2},
   };
 }
 

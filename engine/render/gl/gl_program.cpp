@@ -52,6 +52,7 @@ const char* const kUniformNames[kUniformCount] = {
     "u_inv_view_proj",
     "u_edge_mark",
     "u_bump",
+    "u_bones",
 };
 
 GLuint compile(const std::string& name, GLenum kind, const std::string& source) {

@@ -52,6 +52,7 @@ enum Uniform {
   u_inv_view_proj,
   u_edge_mark,
   u_bump,
+  u_bones,
   kUniformCount,
 };
 

@@ -20,6 +20,7 @@ namespace {
 constexpr int kMainTextureUnit = 0;
 constexpr int kShadowUnit = 1;
 constexpr int kBloomUnit = 1;
+constexpr int kBoneUnit = 2;
 
 void bind_texture(int unit, GLuint texture) {
   glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
@@ -74,6 +75,17 @@ GlRenderer::GlRenderer(std::shared_ptr<RenderSurface> surface, const RendererOpt
   unlit_.build("unlit", vs, gl::surface_fragment_source(ShaderKind::unlit));
   flat_.build("flat colours", gl::flat_vertex_source(), gl::flat_fragment_source());
   depth_.build("shadow depth", gl::depth_vertex_source(), gl::depth_fragment_source());
+  const std::string skinned_vs = gl::surface_vertex_source(true);
+  skinned_standard_.build("skinned standard", skinned_vs,
+                          gl::surface_fragment_source(ShaderKind::standard));
+  skinned_graffiti_.build("skinned graffiti", skinned_vs,
+                          gl::surface_fragment_source(ShaderKind::graffiti));
+  skinned_unlit_.build("skinned unlit", skinned_vs, gl::surface_fragment_source(ShaderKind::unlit));
+  skinned_flat_.build("skinned flat colours", gl::flat_vertex_source(true),
+                      gl::flat_fragment_source());
+  skinned_depth_.build("skinned shadow depth", gl::depth_vertex_source(true),
+                       gl::depth_fragment_source());
+  glGenTextures(1, &bone_texture_);
   particle_.build("smoke", gl::particle_vertex_source(), gl::particle_fragment_source());
   sky_.build("sky", gl::sky_vertex_source(), gl::sky_fragment_source());
   const std::string fullscreen = gl::fullscreen_vertex_source();
@@ -140,6 +152,7 @@ GlRenderer::~GlRenderer() {
   glDeleteVertexArrays(1, &empty_vao_);
   glDeleteVertexArrays(1, &ui_vao_);
   if (font_texture_) glDeleteTextures(1, &font_texture_);
+  glDeleteTextures(1, &bone_texture_);
 }
 
 PassDrawCalls GlRenderer::submit(World& world, FramePlan& plan) {
@@ -197,6 +210,30 @@ void GlRenderer::upload_instances(const FramePlan& plan) {
   stream(particles.id, particles.capacity, plan.particle_instances.data(),
          plan.particle_instances.size() * sizeof(ParticleInstance), false);
   meshes_->use_buffers(instances.id, particles.id);
+  upload_bones(plan);
+}
+
+// Three texels (a matrix's rows) per bone, kBonesPerTextureRow bones to a row of the texture,
+// which grows by whole rows and never shrinks; read with texelFetch, so unfiltered.
+void GlRenderer::upload_bones(const FramePlan& plan) {
+  constexpr int kWidth = gl::kBonesPerTextureRow * 3;
+  const size_t texels = plan.bone_rows.size();
+  const int rows = std::max(1, static_cast<int>((texels + kWidth - 1) / kWidth));
+  bone_upload_.assign(plan.bone_rows.begin(), plan.bone_rows.end());
+  bone_upload_.resize(static_cast<size_t>(rows) * kWidth, Vec4(0));
+  gl::bind_for_setup(bone_texture_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  if (rows > bone_texture_rows_) {
+    bone_texture_rows_ = rows;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kWidth, rows, 0, GL_RGBA, GL_FLOAT,
+                 bone_upload_.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  } else if (texels > 0) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWidth, rows, GL_RGBA, GL_FLOAT, bone_upload_.data());
+  }
+  bind_texture(kBoneUnit, bone_texture_);
 }
 
 void GlRenderer::draw_shadows(const FramePlan& plan) {
@@ -215,14 +252,21 @@ void GlRenderer::draw_shadows(const FramePlan& plan) {
   glDisable(GL_CULL_FACE);  // thin and open shapes (the ground plane, quads) cast from both sides
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 3.0f);
-  depth_.use();
   const int tile = shadow_.size / 2;
   for (int c = 0; c < sun.cascade_count; ++c) {
     const ShadowCascade& cascade = sun.cascades[c];
     glViewport((c % 2) * tile, (c / 2) * tile, tile, tile);
-    glUniformMatrix4fv(depth_[gl::u_view_proj], 1, GL_FALSE, glm::value_ptr(cascade.matrix));
+    const Program* current = nullptr;
     for (uint32_t i = cascade.first; i < cascade.first + cascade.count; ++i) {
-      draw_instanced(sun.casters[i]);
+      const DrawBatch& b = sun.casters[i];
+      const Program& p = b.mesh->skinned() ? skinned_depth_ : depth_;
+      if (&p != current) {
+        p.use();
+        glUniformMatrix4fv(p[gl::u_view_proj], 1, GL_FALSE, glm::value_ptr(cascade.matrix));
+        glUniform1i(p[gl::u_bones], kBoneUnit);
+        current = &p;
+      }
+      draw_instanced(b);
     }
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
@@ -256,13 +300,20 @@ void GlRenderer::draw_view(const FramePlan& plan, const ViewPlan& view, bool lin
 }
 
 void GlRenderer::draw_flat(const FramePlan& plan, const ViewPlan& view, bool linear_target) {
-  flat_.use();
   const Mat4 view_proj = view.projection * view.view;
-  glUniformMatrix4fv(flat_[gl::u_view_proj], 1, GL_FALSE, glm::value_ptr(view_proj));
-  set_sun(flat_, plan.sun);
-  glUniform1i(flat_[gl::u_gamma_out], linear_target ? 0 : 1);
-  for (const DrawBatch& b : view.opaque)
+  const Program* current = nullptr;
+  for (const DrawBatch& b : view.opaque) {
+    const Program& p = b.mesh->skinned() ? skinned_flat_ : flat_;
+    if (&p != current) {
+      p.use();
+      glUniformMatrix4fv(p[gl::u_view_proj], 1, GL_FALSE, glm::value_ptr(view_proj));
+      set_sun(p, plan.sun);
+      glUniform1i(p[gl::u_gamma_out], linear_target ? 0 : 1);
+      glUniform1i(p[gl::u_bones], kBoneUnit);
+      current = &p;
+    }
     draw_instanced(b);
+  }
 }
 
 void GlRenderer::draw_sky(const FramePlan& plan, const ViewPlan& view) {
@@ -281,18 +332,18 @@ void GlRenderer::draw_sky(const FramePlan& plan, const ViewPlan& view) {
   glEnable(GL_CULL_FACE);
 }
 
-const Program& GlRenderer::surface_program(const Material& m) const {
+const Program& GlRenderer::surface_program(const Material& m, bool skinned) const {
   const ShaderInfo* info = find_shader(m.shader());
   switch (info ? info->kind : ShaderKind::standard) {
     case ShaderKind::graffiti:
-      return graffiti_;
+      return skinned ? skinned_graffiti_ : graffiti_;
     case ShaderKind::unlit:
     case ShaderKind::smoke:
-      return unlit_;
+      return skinned ? skinned_unlit_ : unlit_;
     case ShaderKind::standard:
       break;
   }
-  return standard_;
+  return skinned ? skinned_standard_ : standard_;
 }
 
 void GlRenderer::set_lighting(const Program& p, const FramePlan& plan, const ViewPlan& view,
@@ -310,6 +361,7 @@ void GlRenderer::set_lighting(const Program& p, const FramePlan& plan, const Vie
   glUniform1i(p[gl::u_gamma_out], linear_target ? 0 : 1);
   glUniform1i(p[gl::u_main_tex], kMainTextureUnit);
   glUniform1i(p[gl::u_shadow_map], kShadowUnit);
+  glUniform1i(p[gl::u_bones], kBoneUnit);
   const int mode = shadows_drawn_ ? (sun.shadows == ShadowMode::soft ? 2 : 1) : 0;
   glUniform1i(p[gl::u_shadow_mode], mode);
   Mat4 matrices[kMaxCascades];
@@ -362,7 +414,7 @@ void GlRenderer::draw_batches(const FramePlan& plan, const ViewPlan& view,
   const Material* material = nullptr;
   int receive = -1;
   for (const DrawBatch& b : batches) {
-    const Program& p = surface_program(*b.material);
+    const Program& p = surface_program(*b.material, b.mesh->skinned());
     if (&p != current) {
       p.use();
       set_lighting(p, plan, view, linear_target);
@@ -389,7 +441,9 @@ void GlRenderer::draw_instanced(const DrawBatch& b) {
   const gl::GpuMesh& m = meshes_->mesh(b.mesh->id);
   glBindVertexArray(m.vao);
   meshes_->point_instances(b.first);
-  glDrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_INT, nullptr,
+  const GLsizei count = b.index_count ? static_cast<GLsizei>(b.index_count) : m.index_count;
+  const auto* first = reinterpret_cast<const void*>(size_t{b.first_index} * sizeof(uint32_t));
+  glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, first,
                           static_cast<GLsizei>(b.count));
   ++draw_calls_;
 }

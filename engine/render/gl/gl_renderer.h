@@ -54,11 +54,18 @@ class GlRenderer : public RenderService {
   gl::Framebuffer& named_target(const std::string& name, Resolution size);
   const gl::Framebuffer* find_target(std::string_view name) const;
   void draw_fullscreen();
-  const gl::Program& surface_program(const Material& m) const;
+  const gl::Program& surface_program(const Material& m, bool skinned) const;
+  void upload_bones(const FramePlan& plan);
 
   std::shared_ptr<RenderSurface> surface_;
   gl::Program standard_, graffiti_, unlit_, flat_, depth_, particle_, sky_, bright_, blur_,
       composite_, ui_;
+  // The mesh programs again for skinned meshes.
+  gl::Program skinned_standard_, skinned_graffiti_, skinned_unlit_, skinned_flat_, skinned_depth_;
+  // This frame's skinning matrices, uploaded once, and the rows of texels it has room for.
+  GLuint bone_texture_ = 0;
+  int bone_texture_rows_ = 0;
+  std::vector<Vec4> bone_upload_;
   // A frame's instances and particles go into the next of a few buffers in turn, written again
   // only after the frames since have been drawn: the upload neither waits for a frame still being
   // drawn nor has the driver find new storage each frame (orphaning one buffer every frame cost

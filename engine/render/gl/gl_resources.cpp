@@ -126,6 +126,7 @@ MeshCache::~MeshCache() {
     glDeleteVertexArrays(1, &m.vao);
     glDeleteBuffers(1, &m.vbo);
     glDeleteBuffers(1, &m.ibo);
+    if (m.skin_vbo) glDeleteBuffers(1, &m.skin_vbo);
   }
 }
 
@@ -155,6 +156,19 @@ GpuMesh MeshCache::upload(const MeshData& m, bool particles) {
   glEnableVertexAttribArray(a_color);
   glVertexAttribPointer(a_color, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                         at(offsetof(MeshVertex, color)));
+  if (m.skinned()) {
+    glGenBuffers(1, &g.skin_vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.skin_vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.skin.size() * sizeof(SkinWeights)),
+                 m.skin.data(), GL_STATIC_DRAW);
+    const GLsizei skin_stride = sizeof(SkinWeights);
+    glEnableVertexAttribArray(a_bones);
+    glVertexAttribPointer(a_bones, 4, GL_UNSIGNED_BYTE, GL_FALSE, skin_stride,
+                          at(offsetof(SkinWeights, bones)));
+    glEnableVertexAttribArray(a_weights);
+    glVertexAttribPointer(a_weights, 4, GL_FLOAT, GL_FALSE, skin_stride,
+                          at(offsetof(SkinWeights, weights)));
+  }
   if (particles) {
     glBindBuffer(GL_ARRAY_BUFFER, particle_buffer_);
     for (GLuint a : {4u, 5u}) {

@@ -52,6 +52,7 @@ struct ShadowMap {
 // instance buffer (re-pointed per batch).
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
+  GLuint skin_vbo = 0;  // a skinned mesh's bones and weights
   GLsizei index_count = 0;
 };
 

@@ -10,6 +10,7 @@ std::string version_header() {
   return "#version 300 es\n"
          "precision highp float;\n"
          "precision highp int;\n"
+         "precision highp sampler2D;\n"
          "precision highp sampler2DShadow;\n";
 #else
   return "#version 330 core\n";
@@ -36,7 +37,9 @@ vec3 sky_color(vec3 dir, vec3 to_sun, vec3 sun) {
 )";
 
 // A mesh vertex and its instance: the model matrix's rows, the normal matrix's columns (their
-// fourth values the instance's colour in flat-coloured views).
+// fourth values the instance's colour in flat-coloured views). A skinned instance's first value
+// is instead where its skinning matrices start in the bone texture, and each vertex blends the
+// matrices of up to four bones. mesh_setup() runs first in every main().
 const char* const kMeshInputs = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -48,17 +51,58 @@ layout(location = 6) in vec4 i_row2;
 layout(location = 7) in vec4 i_n0;
 layout(location = 8) in vec4 i_n1;
 layout(location = 9) in vec4 i_n2;
+#ifdef SKINNED
+layout(location = 10) in vec4 a_bones;
+layout(location = 11) in vec4 a_weights;
+uniform sampler2D u_bones;
+vec3 s_position;
+vec3 s_normal;
+void mesh_setup() {
+  int base = int(i_row0.x + 0.5);
+  vec4 p = vec4(a_position, 1.0);
+  s_position = vec3(0.0);
+  s_normal = vec3(0.0);
+  for (int k = 0; k < 4; ++k) {
+    float w = a_weights[k];
+    if (w <= 0.0) continue;
+    int bone = base + int(a_bones[k] + 0.5);
+    ivec2 at = ivec2((bone % BONES_PER_ROW) * 3, bone / BONES_PER_ROW);
+    vec4 r0 = texelFetch(u_bones, at, 0);
+    vec4 r1 = texelFetch(u_bones, at + ivec2(1, 0), 0);
+    vec4 r2 = texelFetch(u_bones, at + ivec2(2, 0), 0);
+    s_position += w * vec3(dot(r0, p), dot(r1, p), dot(r2, p));
+    s_normal += w * vec3(dot(r0.xyz, a_normal), dot(r1.xyz, a_normal), dot(r2.xyz, a_normal));
+  }
+}
+vec3 world_position() { return s_position; }
+vec3 world_normal() { return s_normal; }
+vec3 mesh_scale() { return vec3(1.0); }
+#else
+void mesh_setup() {}
 vec3 world_position() {
   vec4 p = vec4(a_position, 1.0);
   return vec3(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p));
 }
 vec3 world_normal() { return mat3(i_n0.xyz, i_n1.xyz, i_n2.xyz) * a_normal; }
+vec3 mesh_scale() {
+  return vec3(length(vec3(i_row0.x, i_row1.x, i_row2.x)), length(vec3(i_row0.y, i_row1.y, i_row2.y)),
+              length(vec3(i_row0.z, i_row1.z, i_row2.z)));
+}
+#endif
 )";
+
+std::string mesh_header(bool skinned) {
+  std::string s = version_header();
+  if (skinned) {
+    s += "#define SKINNED 1\n#define BONES_PER_ROW " + std::to_string(kBonesPerTextureRow) + "\n";
+  }
+  return s + kMeshInputs;
+}
 
 }  // namespace
 
-std::string surface_vertex_source() {
-  return version_header() + kMeshInputs + R"(
+std::string surface_vertex_source(bool skinned) {
+  return mesh_header(skinned) + R"(
 uniform mat4 u_view_proj;
 uniform vec4 u_tex_st;
 out vec3 v_world;
@@ -70,11 +114,10 @@ out vec3 v_local;
 out vec3 v_local_normal;
 out vec3 v_size;
 void main() {
+  mesh_setup();
   // The mesh's own space measured in metres from its lower corner: tiled textures keep the same
   // size on boxes of any size and stay put on moving ones.
-  vec3 scale = vec3(length(vec3(i_row0.x, i_row1.x, i_row2.x)),
-                    length(vec3(i_row0.y, i_row1.y, i_row2.y)),
-                    length(vec3(i_row0.z, i_row1.z, i_row2.z)));
+  vec3 scale = mesh_scale();
   v_local = (a_position + 0.5) * scale;
   v_size = scale;
   v_local_normal = a_normal;
@@ -261,12 +304,13 @@ void main() {
   return s;
 }
 
-std::string flat_vertex_source() {
-  return version_header() + kMeshInputs + R"(
+std::string flat_vertex_source(bool skinned) {
+  return mesh_header(skinned) + R"(
 uniform mat4 u_view_proj;
 out vec3 v_normal;
 out vec3 v_color;
 void main() {
+  mesh_setup();
   v_normal = world_normal();
   v_color = vec3(i_n0.w, i_n1.w, i_n2.w) * pow(a_color.rgb, vec3(2.2));
   gl_Position = u_view_proj * vec4(world_position(), 1.0);
@@ -298,10 +342,13 @@ void main() {
   return s;
 }
 
-std::string depth_vertex_source() {
-  return version_header() + kMeshInputs + R"(
+std::string depth_vertex_source(bool skinned) {
+  return mesh_header(skinned) + R"(
 uniform mat4 u_view_proj;
-void main() { gl_Position = u_view_proj * vec4(world_position(), 1.0); }
+void main() {
+  mesh_setup();
+  gl_Position = u_view_proj * vec4(world_position(), 1.0);
+}
 )";
 }
 

@@ -19,13 +19,20 @@ enum Attribute {
   i_n0 = 7,
   i_n1 = 8,
   i_n2 = 9,
+  a_bones = 10,  // skinned meshes: the four bones' indices, then their weights
+  a_weights = 11,
 };
 
-std::string surface_vertex_source();
+// Skinning matrices lie in a float texture this many texels (bones times three rows) wide.
+inline constexpr int kBonesPerTextureRow = 340;
+
+// The mesh programs' vertex shaders come in two kinds: rigid instances placed by their model
+// matrix, and skinned ones whose vertices follow their bones' matrices from the bone texture.
+std::string surface_vertex_source(bool skinned = false);
 std::string surface_fragment_source(ShaderKind kind);
-std::string flat_vertex_source();
+std::string flat_vertex_source(bool skinned = false);
 std::string flat_fragment_source();
-std::string depth_vertex_source();
+std::string depth_vertex_source(bool skinned = false);
 std::string depth_fragment_source();
 std::string particle_vertex_source();
 std::string particle_fragment_source();

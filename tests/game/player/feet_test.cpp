@@ -1,6 +1,6 @@
 // The runner's feet on flat ground: in every gait a foot on the ground stays on its spot, the
 // soles do not sink, the swinging foot clears the ground, and starts, stops and turns step
-// instead of skating. Measured as a player sees it, on the foot parts drawn (see
+// instead of skating. Measured as a player sees it, on the soles of the feet (see
 // tests/support/foot_measure.h), at 120 frames a second.
 #include <gtest/gtest.h>
 
