@@ -95,6 +95,7 @@ class Session {
     world_ = make_world(ro);
     World& w = *world_;
     w.app().skip_intro = options.skip_intro;
+    w.app().trial = options.trial;
     // Headless runs and screenshots use the fixed frame time; a played window the real one.
     fixed_dt_ = options.headless || !options.screenshot.empty();
     w.app().loads_in_background = !fixed_dt_;

@@ -326,6 +326,10 @@ void PoseScratch::fit(size_t channels) {
 void update_animator(Animator& animator, AnimatorRuntime& rt, float dt, uint64_t serial,
                      PoseScratch& scratch) {
   if (!rt.bound) bind_bones(animator, rt);
+  if (rt.held) {
+    if (rt.any_bone) pose(rt, scratch);
+    return;
+  }
   rt.updating = true;
   RootDelta root;
   float uncovered = 1;  // by the layers above the first
