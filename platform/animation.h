@@ -165,7 +165,7 @@ class Animator : public Component {
   void capture_pose(AnimatorPose& out) const;
   // From now on every animation update shows this pose: the states stand where the pose has
   // them, with no transition, no state-entry hook and no root motion (a figure replaying a
-  // recorded run). Indices outside the controller show the layer's resting state. An empty pose
+  // recorded run); cross-fades and plays asked for meanwhile are dropped. Indices outside the controller show the layer's resting state. An empty pose
   // lets the states play again from where they stand.
   void hold_pose(const AnimatorPose& pose);
 

@@ -327,6 +327,9 @@ void update_animator(Animator& animator, AnimatorRuntime& rt, float dt, uint64_t
                      PoseScratch& scratch) {
   if (!rt.bound) bind_bones(animator, rt);
   if (rt.held) {
+    // Asked for while held: dropped, so that letting go plays on from the held states.
+    for (LayerState& L : rt.layers)
+      L.request = {};
     if (rt.any_bone) pose(rt, scratch);
     return;
   }
