@@ -11,6 +11,7 @@ void register_trial_types() {
   fr::register_type<TrialControl>("TrialControl");
   fr::register_type<TrialGhost>("TrialGhost");
   fr::register_type<TrialMenu>("TrialMenu");
+  fr::register_type<OpenRoutes>("OpenRoutes");
 }
 
 }  // namespace game

@@ -61,4 +61,12 @@ void TrialMenu::Pick(int i) {
   w.load_scene(gameScene);
 }
 
+void OpenRoutes::declare(fr::Fields<OpenRoutes>& f) {
+  f.method("Open", &OpenRoutes::Open);
+}
+
+void OpenRoutes::Open() {
+  if (TrialMenu* menu = world().find_component<TrialMenu>()) menu->Open();
+}
+
 }  // namespace game

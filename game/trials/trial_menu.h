@@ -38,4 +38,13 @@ class TrialMenu : public fr::Behaviour {
   void Fill();
 };
 
+// A button's way to the routes panel from a template that cannot name the panel's object (the
+// HUD's pause panel): opens the scene's routes panel, when the scene has one.
+class OpenRoutes : public fr::Behaviour {
+ public:
+  static void declare(fr::Fields<OpenRoutes>& f);
+  bool runs_while_paused() const override { return true; }
+  void Open();
+};
+
 }  // namespace game

@@ -109,5 +109,26 @@ TEST(TrialMenu, RetryStartsTheRouteAfreshFromItsStart) {
   EXPECT_LE(fr::distance(g.world->find("Player")->transform().position(), start), 0.01f);
 }
 
+TEST(TrialMenu, ThePauseMenuListsTheRoutesAndAPickPlaysOn) {
+  ShippedGame g;
+  g.world->app().skip_intro = true;
+  fr::load_scene_file(*g.world, g.world->asset_root + "/scenes/city.json");
+  g.world->set_scene_name("city");
+  g.step(5);
+  EXPECT_EQ(g.trials().state, "free");
+  g.feeder->next_frame.push_back([](fr::Input& in) { in.press_virtual_button("Pause"); });
+  g.step(30);
+  ASSERT_TRUE(g.world->paused());
+  g.tap("HUD/Pause/Panel/Actions/Routes");
+  ASSERT_TRUE(g.world->find_path("RoutesMenu/Panel")->active_self());
+  EXPECT_EQ(g.text("RoutesMenu/Panel/Route2/Label"), "The back yard");
+  EXPECT_EQ(g.text("RoutesMenu/Panel/Route2/Value"), "-");
+  g.tap("RoutesMenu/Panel/Route2");
+  g.step();
+  EXPECT_FALSE(g.world->paused());
+  EXPECT_EQ(g.trials().state, "countdown");
+  EXPECT_EQ(g.trials().route, "backyard");
+}
+
 }  // namespace
 }  // namespace game
