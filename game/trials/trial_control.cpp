@@ -21,6 +21,11 @@ std::string TrialClock(double seconds) {
   return text;
 }
 
+fr::TrialRecords TrialRecordsOf(fr::World& world) {
+  const std::string& data = world.app().persistent_data_path;
+  return fr::TrialRecords(data.empty() ? std::string() : data + "/trials");
+}
+
 std::string TrialSplit(double delta) {
   char text[32];
   std::snprintf(text, sizeof text, "%c%.2f", delta < 0 ? '-' : '+', std::abs(delta));
@@ -77,8 +82,7 @@ fr::TrialRoute* TrialControl::Route() const {
 
 void TrialControl::start() {
   fr::World& w = world();
-  const std::string& data = w.app().persistent_data_path;
-  records = fr::TrialRecords(data.empty() ? std::string() : data + "/trials");
+  records = TrialRecordsOf(w);
   if (runHud) runHud->set_active(false);
   if (finishPanel) finishPanel->set_active(false);
   if (marker) marker->set_active(false);

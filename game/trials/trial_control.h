@@ -18,7 +18,8 @@
 
 namespace fr {
 class Text;
-}
+class World;
+}  // namespace fr
 
 namespace game {
 
@@ -26,6 +27,8 @@ class PlayerController;
 
 // "0:41.23"
 std::string TrialClock(double seconds);
+// The routes' records of this world's data folder (in memory only without one).
+fr::TrialRecords TrialRecordsOf(fr::World& world);
 // "-0.42" ahead of the best, "+1.05" behind it.
 std::string TrialSplit(double delta);
 

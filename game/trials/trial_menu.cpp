@@ -34,9 +34,8 @@ void TrialMenu::start() {
 }
 
 void TrialMenu::Fill() {
-  const std::string& data = world().app().persistent_data_path;
   // Read afresh each time: a run in the city may have set a new best since.
-  fr::TrialRecords records(data.empty() ? std::string() : data + "/trials");
+  fr::TrialRecords records = TrialRecordsOf(world());
   for (size_t i = 0; i < routes.size(); ++i) {
     const fr::TrialRecord& r = records.get(routes[i]->name);
     if (titles[i]) titles[i]->text = routes[i]->title;

@@ -87,8 +87,8 @@ TEST(MenuLayout, EveryButtonLiesOnTheScreenAndNoneOverlapsAnother) {
 // The routes panel opened over the menu: its rows and Back whole on every screen, none over
 // another.
 TEST(MenuLayout, TheRoutesPanelFitsEveryScreen) {
-  const Vec2 screens[] = {{720, 1680}, {768, 1024}, {900, 900}, {1280, 720}, {1680, 720},
-                          {720, 540}};
+  const Vec2 screens[] = {{720, 1680}, {768, 1024}, {900, 900},
+                          {1280, 720}, {1680, 720}, {720, 540}};
   for (const Vec2& screen : screens) {
     SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y);
     fr::test::TestWorld w;

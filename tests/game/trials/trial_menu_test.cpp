@@ -8,50 +8,31 @@
 #include <memory>
 #include <string>
 
-#include "engine/runtime/runtime.h"
 #include "engine/scene_io/scene_loader.h"
 #include "game/trials/trial_control.h"
 #include "platform/trials.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "tests/engine/temp_dir.h"
+#include "tests/game/menu/menu_world.h"
 #include "tests/support/test_world.h"
 
 namespace game {
 namespace {
 
+// The game as it ships with a data folder of its own.
 struct ShippedGame {
   fr::testing_support::TempDir dir;
-  std::unique_ptr<fr::World> world;
-  fr::test::InputFeeder* feeder = nullptr;
+  menu_test::MenuWorld game{1280, 720, {}, dir.file("data")};
+  fr::World* world = game.world.get();
+  fr::test::InputFeeder* feeder = game.feeder;
 
-  ShippedGame() {
-    fr::RuntimeOptions o;
-    o.headless = true;
-    o.data_dir = dir.file("data");
-    world = fr::make_world(o);
-    auto f = std::make_unique<fr::test::InputFeeder>();
-    feeder = f.get();
-    world->add_service(std::move(f));
-  }
-  void step(int frames = 1) {
-    for (int i = 0; i < frames; ++i)
-      world->step(fr::test::kDt);
-  }
+  void step(int frames = 1) { game.step(frames); }
   void tap(const std::string& path) {
-    fr::GameObject* o = world->find_path(path);
-    ASSERT_NE(o, nullptr) << path;
-    const fr::Vec2 at = o->get_component<fr::UiRect>()->screen_center();
-    feeder->next_frame.push_back(
-        [at](fr::Input& in) { in.touch_event(1, fr::TouchPhase::began, at); });
-    step();
-    feeder->next_frame.push_back(
-        [at](fr::Input& in) { in.touch_event(1, fr::TouchPhase::ended, at); });
-    step();
+    ASSERT_NE(world->find_path(path), nullptr) << path;
+    game.tap(path);
   }
-  std::string text(const std::string& path) {
-    return world->find_path(path)->get_component<fr::Text>()->text;
-  }
+  std::string text(const std::string& path) { return game.text(path).text; }
   TrialControl& trials() { return *world->find("Trials")->get_component<TrialControl>(); }
 };
 
