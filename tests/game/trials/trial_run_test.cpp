@@ -193,6 +193,37 @@ TEST(TrialRun, ADamagedRecordIsSetAsideAndTheRouteStillPlays) {
   EXPECT_NEAR(stored->best, run.last()["Trials:TrialControl.lastTime"].get<double>(), 1e-3);
 }
 
+// A recording of a route keeps the route, so that replaying it (without --trial) plays the same
+// run to the same finish.
+TEST(TrialRun, ARecordedRouteReplaysToTheSameFinish) {
+  fr::testing_support::TempDir dir;
+  const std::string recording = dir.file("run.json");
+  const std::string flown = "cd '" + std::string(FREERUN_SOURCE_DIR) + "' && '" + FREERUN_BINARY +
+                            "' --headless --scene city --trial backyard --pilot '" +
+                            Plan("backyard") + "' --record '" + recording + "' --data-dir '" +
+                            dir.file("flown") + "' > '" + dir.file("out.txt") + "' 2>&1";
+  ASSERT_EQ(std::system(flown.c_str()), 0) << fr::read_text_file(dir.file("out.txt")).value_or("");
+  const std::string trace = dir.file("trace.jsonl");
+  const std::string replayed = "cd '" + std::string(FREERUN_SOURCE_DIR) + "' && '" +
+                               FREERUN_BINARY + "' --headless --scene city --input '" + recording +
+                               "' --data-dir '" + dir.file("replayed") + "' --trace '" + trace +
+                               "' --watch" + kWatches + " > '" + dir.file("out.txt") + "' 2>&1";
+  ASSERT_EQ(std::system(replayed.c_str()), 0)
+      << fr::read_text_file(dir.file("out.txt")).value_or("");
+  std::string last;
+  std::ifstream in(trace);
+  for (std::string line; std::getline(in, line);)
+    last = line;
+  ASSERT_FALSE(last.empty());
+  const Json end = Json::parse(last)["values"];
+  EXPECT_EQ(end["Trials:TrialControl.state"], "finished");
+  EXPECT_EQ(end["Trials:TrialControl.counted"], true);
+  const auto flownBest = Stored(dir.file("flown"), "backyard");
+  const auto replayedBest = Stored(dir.file("replayed"), "backyard");
+  ASSERT_TRUE(flownBest && replayedBest);
+  EXPECT_EQ(flownBest->best, replayedBest->best);
+}
+
 TEST(TrialRun, TheFreeCityHasNoRouteUntilOneIsPicked) {
   fr::testing_support::TempDir dir;
   const std::string plan = dir.file("free.plan.json");
