@@ -35,6 +35,7 @@ usage: freerun [options]
   --screenshot FILE    after the last frame, save the picture as PNG (needs a window)
   --mobile             behave as on a phone (touch look, no debug drawing)
   --skip-intro         start the game scene without its opening sequence
+  --trial NAME         start the city on the time-trial route assets/trials/NAME.json
   --monkey SECONDS     soak: random play for SECONDS of game time (headless), checking that
                        transforms stay finite, objects bounded and routines end with their owners
   --profile            at the end, print the engine's wall time per frame, step by step
@@ -101,6 +102,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       if (!value(o.input_file)) return std::nullopt;
     } else if (a == "--record") {
       if (!value(o.record_file)) return std::nullopt;
+    } else if (a == "--trial") {
+      if (!value(o.trial)) return std::nullopt;
     } else if (a == "--pilot") {
       if (!value(o.pilot_file)) return std::nullopt;
     } else if (a == "--tour") {

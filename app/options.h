@@ -33,6 +33,7 @@ struct Options {
   std::string screenshot;
   bool mobile = false;
   bool skip_intro = false;
+  std::string trial;  // --trial NAME: the city starts on that time-trial route
   double monkey = 0;       // --monkey SECONDS: a soak of random play for that much game time
   bool profile = false;    // --profile: print the engine's time per frame at the end
   int profile_after = 60;  // --profile-after N: the frames the profile leaves out first

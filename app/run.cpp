@@ -35,9 +35,9 @@ namespace {
 // The game opens here when no scene is named.
 constexpr const char* kDefaultScene = "menu";
 
-// A recording replays the run it came from: its seed, its mobile and skip-intro settings and its
-// frame times, unless the command line asks for others, which is an error rather than a
-// different run.
+// A recording replays the run it came from: its seed, its mobile and skip-intro settings, its
+// route and its frame times, unless the command line asks for others, which is an error rather
+// than a different run.
 void apply_recorded_run(const RecordedRun& run, const std::string& file, Options& o) {
   auto differs = [&](const std::string& what) {
     throw std::runtime_error(file + ": recorded with " + what +
@@ -56,6 +56,11 @@ void apply_recorded_run(const RecordedRun& run, const std::string& file, Options
   if (run.skip_intro) {
     if (o.skip_intro && !*run.skip_intro) differs("no --skip-intro, replayed with --skip-intro");
     o.skip_intro = *run.skip_intro;
+  }
+  if (run.trial) {
+    if (!o.trial.empty() && o.trial != *run.trial)
+      differs("--trial " + *run.trial + ", replayed with --trial " + o.trial);
+    o.trial = *run.trial;
   }
   if (!run.frame_times.empty() && o.dt_given) {
     const bool same = std::all_of(run.frame_times.begin(), run.frame_times.end(),
@@ -95,6 +100,7 @@ class Session {
     world_ = make_world(ro);
     World& w = *world_;
     w.app().skip_intro = options.skip_intro;
+    w.app().trial = options.trial;
     // Headless runs and screenshots use the fixed frame time; a played window the real one.
     fixed_dt_ = options.headless || !options.screenshot.empty();
     w.app().loads_in_background = !fixed_dt_;

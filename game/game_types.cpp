@@ -10,6 +10,7 @@
 #include "game/player/register.h"
 #include "game/sound/register.h"
 #include "game/tools/register.h"
+#include "game/trials/register.h"
 #include "game/ui_tween/register.h"
 
 namespace fr {
@@ -26,6 +27,7 @@ void register_game_types() {
   game::register_intro_types();
   game::register_ui_tween_types();
   game::register_tool_types();
+  game::register_trial_types();
 }
 
 }  // namespace fr

@@ -87,6 +87,20 @@ HookType hook_type_of(std::string name) {
   return h;
 }
 
+// One moment of an animator's playing, enough to pose its figure again: for each layer the state
+// playing and the one being entered (indices into the controller's layer, see
+// Animator::state_index), their normalised times, how far the cross-fade between them has come
+// and the layer's weight.
+struct AnimatorPose {
+  struct Layer {
+    int current = -1, next = -1;  // next -1 outside a cross-fade
+    float current_time = 0, next_time = 0;
+    float blend = 0;  // 0 all current .. 1 all next
+    float weight = 1;
+  };
+  std::vector<Layer> layers;
+};
+
 // The animation controller of a character: parameters, per-layer state queries, queued
 // cross-fades and plays, layer weights and the root-motion flag. Cross-fades and plays start at
 // the frame's animation update, so until then the queries still show the old state.
@@ -142,6 +156,18 @@ class Animator : public Component {
   void set_speed(float speed) { speed_ = speed; }
   // Path from this object to the root of the figure the clips pose; empty: this object.
   const std::string& avatar() const { return avatar_; }
+
+  // The states by index on a layer, as poses name them: -1 and "" for none.
+  int state_index(int layer, std::string_view name) const;
+  std::string_view state_name(int layer, int index) const;
+  int state_count(int layer) const;
+  // What the layers play now, as the next animation update will pose it.
+  void capture_pose(AnimatorPose& out) const;
+  // From now on every animation update shows this pose: the states stand where the pose has
+  // them, with no transition, no state-entry hook and no root motion (a figure replaying a
+  // recorded run); cross-fades and plays asked for meanwhile are dropped. Indices outside the controller show the layer's resting state. An empty pose
+  // lets the states play again from where they stand.
+  void hold_pose(const AnimatorPose& pose);
 
   // Looks the bones up again (after the figure below the avatar root was rebuilt).
   void rebind();

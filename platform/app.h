@@ -13,6 +13,10 @@ class App {
   std::string persistent_data_path;  // `--data-dir`, else $XDG_DATA_HOME/freerun
   bool quit_requested = false;
   bool skip_intro = false;  // `--skip-intro`: a scene with an opening sequence starts without it
+  // The time-trial route the next city starts with (`--trial NAME`, the routes menu, Retry); the
+  // city takes it once it has started and clears it. A route skips the opening sequence too.
+  std::string trial;
+  bool skips_intro() const { return skip_intro || !trial.empty(); }
   // A played window: pictures load off the frame and show once ready, whenever that is.
   // Otherwise (headless runs, screenshots, tests: a fixed frame time) a load is waited for where
   // it starts, so the same run gives the same frames every time.

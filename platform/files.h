@@ -73,6 +73,16 @@ std::string output_problem(const std::string& path);
 // written, and the old file is then kept as it was.
 bool write_file_atomic(const std::string& path, std::string_view data, std::string* why = nullptr);
 
+// Where a damaged data file (the settings, a route's record) is kept for inspection:
+// "<path>.damaged", or when that is taken "<path>.damaged.2", ".3" and on. The oldest copies are
+// removed first so that with the new one at most ten remain.
+std::string next_damaged_copy(const std::string& path);
+
+// Moves a damaged data file to its next damaged copy and logs one warning naming what it is
+// ("settings file", "route record") and what the game does instead.
+void set_aside_damaged(const std::string& path, const std::string& what,
+                       const std::string& instead);
+
 // Opens path for a stream of writes (a trace), truncated, when output_problem allows it; the
 // check is made on the opened file itself, so nothing but a regular file is ever written. Null
 // with the reason in `why` otherwise.

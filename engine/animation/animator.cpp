@@ -246,6 +246,63 @@ void Animator::set_layer_weight(int layer, float weight) {
   if (valid_layer(rt, layer)) rt->layers[static_cast<size_t>(layer)].weight = clamp01(weight);
 }
 
+int Animator::state_index(int layer, std::string_view name) const {
+  AnimatorRuntime* rt = runtime();
+  return valid_layer(rt, layer)
+             ? rt->controller->layers[static_cast<size_t>(layer)].find_state(name)
+             : -1;
+}
+
+std::string_view Animator::state_name(int layer, int index) const {
+  AnimatorRuntime* rt = runtime();
+  if (!valid_layer(rt, layer) || index < 0 || index >= state_count(layer)) return {};
+  return rt->state(layer, index).name;
+}
+
+int Animator::state_count(int layer) const {
+  AnimatorRuntime* rt = runtime();
+  return valid_layer(rt, layer)
+             ? static_cast<int>(rt->controller->layers[static_cast<size_t>(layer)].states.size())
+             : 0;
+}
+
+void Animator::capture_pose(AnimatorPose& out) const {
+  AnimatorRuntime* rt = runtime();
+  out.layers.resize(rt ? rt->layers.size() : 0);
+  for (size_t l = 0; l < out.layers.size(); ++l) {
+    const AnimatorRuntime::LayerState& L = rt->layers[l];
+    AnimatorPose::Layer& p = out.layers[l];
+    p.current = L.current.state;
+    p.current_time = static_cast<float>(L.current.time);
+    p.next = L.next.state;
+    p.next_time = L.in_transition() ? static_cast<float>(L.next.time) : 0.0f;
+    p.blend = !L.in_transition() ? 0.0f
+              : L.duration > 0   ? std::min(L.elapsed / L.duration, 1.0f)
+                                 : 1.0f;
+    p.weight = L.weight;
+  }
+}
+
+void Animator::hold_pose(const AnimatorPose& pose) {
+  AnimatorRuntime* rt = runtime();
+  if (!rt) return;
+  rt->held = !pose.layers.empty();
+  for (size_t l = 0; l < rt->layers.size() && l < pose.layers.size(); ++l) {
+    const int count = static_cast<int>(rt->controller->layers[l].states.size());
+    const AnimatorPose::Layer& p = pose.layers[l];
+    AnimatorRuntime::LayerState& L = rt->layers[l];
+    L.current = {
+        p.current >= 0 && p.current < count ? p.current : rt->controller->layers[l].default_state,
+        p.current_time};
+    const bool fading = p.next >= 0 && p.next < count;
+    L.next = fading ? AnimatorRuntime::Instance{p.next, p.next_time} : AnimatorRuntime::Instance{};
+    L.elapsed = fading ? clamp01(p.blend) : 0.0f;
+    L.duration = fading ? 1.0f : 0.0f;
+    L.weight = clamp01(p.weight);
+    L.request = {};
+  }
+}
+
 void Animator::rebind() {
   if (runtime_) runtime_->bound = false;
 }

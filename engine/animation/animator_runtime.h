@@ -54,6 +54,7 @@ struct AnimatorRuntime {
   bool any_bone = false;
   float overlay = 0;  // how much of the figure the layers above the first covered in the last pose
   bool updating = false;
+  bool held = false;  // a held pose: the layers stand as set (Animator::hold_pose)
 
   std::vector<std::string> reported;  // names already reported as unknown
 

@@ -326,6 +326,13 @@ void PoseScratch::fit(size_t channels) {
 void update_animator(Animator& animator, AnimatorRuntime& rt, float dt, uint64_t serial,
                      PoseScratch& scratch) {
   if (!rt.bound) bind_bones(animator, rt);
+  if (rt.held) {
+    // Asked for while held: dropped, so that letting go plays on from the held states.
+    for (LayerState& L : rt.layers)
+      L.request = {};
+    if (rt.any_bone) pose(rt, scratch);
+    return;
+  }
   rt.updating = true;
   RootDelta root;
   float uncovered = 1;  // by the layers above the first

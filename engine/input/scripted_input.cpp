@@ -342,6 +342,10 @@ RecordedRun RecordedRun::parse(const json& doc, const std::string& file) {
     if (!doc[name].is_boolean()) fail(std::string("\"") + name + "\" must be true or false");
     *flag = doc[name].get<bool>();
   }
+  if (doc.contains("trial")) {
+    if (!doc["trial"].is_string()) fail("\"trial\" must be a route's name");
+    run.trial = doc["trial"].get<std::string>();
+  }
   if (doc.contains("store")) {
     const json& store = doc["store"];
     if (!store.is_object()) fail("\"store\" must be an object of whole numbers by key");
@@ -384,8 +388,8 @@ ScriptedInput ScriptedInput::parse(const json& doc, const Input& bindings,
                                    const std::string& file) {
   if (!doc.is_object() || !doc.contains("events") || !doc["events"].is_array())
     throw std::runtime_error(file + ": expected an object with an \"events\" array");
-  static constexpr std::string_view kFields[] = {"events", "seed",        "mobile", "skip_intro",
-                                                 "frames", "frame_times", "dt",     "store"};
+  static constexpr std::string_view kFields[] = {
+      "events", "seed", "mobile", "skip_intro", "frames", "frame_times", "dt", "store", "trial"};
   for (const auto& [name, value] : doc.items()) {
     if (std::find(std::begin(kFields), std::end(kFields), name) == std::end(kFields))
       throw std::runtime_error(file + ": unknown field \"" + name + "\"");
@@ -440,6 +444,7 @@ InputRecorder::InputRecorder(World& world, uint64_t seed)
       seed_(seed),
       mobile_(world.app().mobile),
       skip_intro_(world.app().skip_intro),
+      trial_(world.app().trial),
       store_(world.settings().values()) {
   world.input().set_listener([this](const InputEvent& e) { heard(e); });
 }
@@ -479,6 +484,7 @@ std::string InputRecorder::to_text() const {
   head["seed"] = seed_;
   head["mobile"] = mobile_;
   head["skip_intro"] = skip_intro_;
+  if (!trial_.empty()) head["trial"] = trial_;
   head["store"] = store_;
   head["frames"] = frame_times_.size();
   const bool fixed = std::all_of(frame_times_.begin(), frame_times_.end(),

@@ -19,7 +19,8 @@
 // frame. In one frame the timed events come first, then the framed ones, each in file order.
 //
 // A recording also says what the run needs to play the same again: "seed" (the random source),
-// "mobile" (behaving as on a phone), "skip_intro" (scenes start without their opening), "frames"
+// "mobile" (behaving as on a phone), "skip_intro" (scenes start without their opening), "trial"
+// (the time-trial route the city started on, when it did), "frames"
 // (how many frames were recorded) and their frame times, "dt" when all were the same or
 // "frame_times" (one per frame) when they were not, and "store": the settings store's values as
 // the run began (the game's variant counters as well as the graphics settings), which a replay
@@ -76,6 +77,7 @@ struct RecordedRun {
   std::optional<uint64_t> seed;
   std::optional<bool> mobile;
   std::optional<bool> skip_intro;
+  std::optional<std::string> trial;
   std::vector<float> frame_times;  // one per recorded frame; empty when not recorded
   std::optional<std::map<std::string, int>> store;  // the settings store at the start
 
@@ -148,6 +150,7 @@ class InputRecorder : public Service {
   uint64_t seed_;
   bool mobile_;
   bool skip_intro_;
+  std::string trial_;
   std::map<std::string, int> store_;
   std::optional<Vec2> screen_, mouse_position_;  // last recorded, to leave out repeats
   std::optional<Vec2> dpi_, focus_;

@@ -9,6 +9,7 @@
 #include "engine/runtime/large_pages.h"
 #include "engine/scene_io/scene_loader.h"
 #include "engine/sound/install.h"
+#include "engine/trials/install.h"
 #include "engine/ui/install.h"
 #include "engine/window/window.h"
 #include "platform/app.h"
@@ -62,6 +63,7 @@ std::unique_ptr<World> make_world(const RuntimeOptions& options) {
   install_scene_io(w);
   install_physics(w);
   install_animation(w);
+  install_trials(w);
 
   RendererOptions ro;
   if (!options.headless) {

@@ -18,48 +18,6 @@ namespace {
 // A store holds a few dozen keys; anything near this size is not one of ours.
 constexpr size_t kMaxSettingsFileBytes = size_t{1} << 20;
 
-// Damaged files kept for inspection: "<path>.damaged", then "<path>.damaged.2", ".3" and on;
-// beyond this many the oldest goes.
-constexpr size_t kMaxDamagedCopies = 10;
-
-// The number of a kept damaged copy's name (1 for "<name>.damaged"), 0 for any other name.
-uint64_t damaged_number(std::string_view name, std::string_view target) {
-  const std::string stem = std::string(target) + ".damaged";
-  if (name.substr(0, stem.size()) != stem) return 0;
-  name.remove_prefix(stem.size());
-  if (name.empty()) return 1;
-  if (name.size() < 2 || name.size() > 10 || name[0] != '.' || name[1] == '0') return 0;
-  uint64_t n = 0;
-  for (char c : name.substr(1)) {
-    if (c < '0' || c > '9') return 0;
-    n = n * 10 + static_cast<uint64_t>(c - '0');
-  }
-  return n;
-}
-
-// Where the next damaged copy of path goes, after removing the oldest kept ones so that at most
-// kMaxDamagedCopies remain with it.
-std::string next_damaged_copy(const std::string& path) {
-  const std::filesystem::path target(path);
-  const std::string name = target.filename().string();
-  std::map<uint64_t, std::filesystem::path> kept;
-  std::error_code ec;
-  std::filesystem::directory_iterator it(
-      target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path(), ec);
-  if (!ec) {
-    for (const auto& entry : it) {
-      if (const uint64_t n = damaged_number(entry.path().filename().string(), name))
-        kept[n] = entry.path();
-    }
-  }
-  const uint64_t next = kept.empty() ? 1 : kept.rbegin()->first + 1;
-  while (kept.size() >= kMaxDamagedCopies) {
-    std::filesystem::remove(kept.begin()->second, ec);
-    kept.erase(kept.begin());
-  }
-  return next == 1 ? path + ".damaged" : path + ".damaged." + std::to_string(next);
-}
-
 // Parses the stored text; nullopt when it is not an object of integers that fit an int.
 std::optional<std::map<std::string, int>> parse_settings(const std::string& text) {
   const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
@@ -114,15 +72,7 @@ void Settings::load() {
   }
   // Keep the damaged file for inspection instead of overwriting it at the next flush, beside
   // the ones kept before.
-  const std::string aside = next_damaged_copy(path_);
-  std::filesystem::rename(path_, aside, ec);
-  if (ec) {
-    log_warning("settings file " + path_ + " is damaged and could not be moved aside (" +
-                ec.message() + "); starting with empty settings");
-  } else {
-    log_warning("settings file " + path_ + " is damaged; kept as " + aside +
-                ", starting with empty settings");
-  }
+  set_aside_damaged(path_, "settings file", "starting with empty settings");
 }
 
 bool Settings::has(const std::string& key) const {

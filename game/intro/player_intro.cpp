@@ -85,7 +85,7 @@ void PlayerIntro::start() {
   pc.reset(w.find_component<PlayerController>());
   anim.reset(pc ? pc->get_component<fr::Animator>() : nullptr);
 
-  if (!w.app().skip_intro) {
+  if (!w.app().skips_intro()) {
     introRoutine = start_routine(DoGrafittiIntro());
     // Free play is not shown before the opening takes over.
     ShowPlayHud(false);
@@ -99,7 +99,7 @@ void PlayerIntro::start() {
   if (plane) plane->object().set_active(false);
   if (shadowEq) shadowEq->set_active(w.settings().get("shadow") != 0);
 
-  if (w.app().skip_intro) {
+  if (w.app().skips_intro()) {
     // Started as if the opening had been seen: the picture is on the wall.
     if (grafitti) grafitti->set_float(kSlice, 0.001f);
     HandOver();

@@ -25,11 +25,13 @@ struct MenuWorld {
   std::unique_ptr<fr::World> world;
   fr::test::InputFeeder* feeder = nullptr;
 
+  // data_dir "-" keeps the settings (and the routes' records) in memory only.
   explicit MenuWorld(int width = 1280, int height = 720,
-                     const std::map<std::string, int>& store = {}) {
+                     const std::map<std::string, int>& store = {},
+                     const std::string& data_dir = "-") {
     fr::RuntimeOptions o;
     o.headless = true;
-    o.data_dir = "-";
+    o.data_dir = data_dir;
     o.width = width;
     o.height = height;
     world = fr::make_world(o);
