@@ -138,7 +138,7 @@ TEST(MenuLayout, ThePausePanelFitsEveryScreen) {
     const fr::GameObject* panel = w->find_path("HUD/Pause/Panel");
     ASSERT_TRUE(panel->active_in_hierarchy());
     const std::vector<MenuButtonBox> boxes = MenuButtonBoxes(*w, panel);
-    EXPECT_EQ(boxes.size(), 15u) << "Resume, Main menu, Routes and twelve settings";
+    EXPECT_EQ(boxes.size(), 16u) << "Resume, Main menu, Routes and thirteen settings";
     ExpectWholeAndApart(boxes, screen);
   }
 }
