@@ -1,8 +1,10 @@
 #include "engine/physics/convex_memo.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/NarrowPhaseCollision/btContinuousConvexCollision.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btSubSimplexConvexCast.h>
+#include <LinearMath/btAabbUtil2.h>
 #include <LinearMath/btTransformUtil.h>
 
 #include <algorithm>
@@ -158,6 +160,18 @@ void ConvexMemo::ray_test(btCollisionWorld& world, const btVector3& from, const 
                           btCollisionWorld::RayResultCallback& callback) {
   MemoRay cb(*this, from, to, callback);
   world.getBroadphase()->rayTest(from, to, cb);
+}
+
+void ConvexMemo::ray_one(const btVector3& from, const btVector3& to, btCollisionObject& object,
+                         btCollisionWorld::RayResultCallback& callback) {
+  const auto* proxy = static_cast<const btDbvtProxy*>(object.getBroadphaseHandle());
+  if (!proxy || !proxy->leaf) return;
+  MemoRay cb(*this, from, to, callback);
+  btVector3 bounds[2] = {proxy->leaf->volume.Mins(), proxy->leaf->volume.Maxs()};
+  btScalar tmin = 1;
+  if (btRayAabb2(from, cb.m_rayDirectionInverse, cb.m_signs, bounds, tmin, 0, cb.m_lambda_max)) {
+    cb.process(proxy);
+  }
 }
 
 void ConvexMemo::sweep_test(btCollisionWorld& world, const btConvexShape& shape,

@@ -33,6 +33,10 @@ class ConvexMemo {
   // sphere or capsule; others take Bullet's own path.
   void ray_single(const btTransform& from, const btTransform& to, btCollisionObject& object,
                   btCollisionWorld::RayResultCallback& callback);
+  // The walk's test of one collider's leaf and then of the collider, for a ray: as though the
+  // walk had reached it.
+  void ray_one(const btVector3& from, const btVector3& to, btCollisionObject& object,
+               btCollisionWorld::RayResultCallback& callback);
   void sweep_single(const btConvexShape& shape, const btTransform& from, const btTransform& to,
                     btCollisionObject& object, btCollisionWorld::ConvexResultCallback& callback,
                     btScalar allowed_penetration);
