@@ -162,16 +162,24 @@ void ConvexMemo::ray_test(btCollisionWorld& world, const btVector3& from, const 
   world.getBroadphase()->rayTest(from, to, cb);
 }
 
-void ConvexMemo::ray_one(const btVector3& from, const btVector3& to, btCollisionObject& object,
-                         btCollisionWorld::RayResultCallback& callback) {
-  const auto* proxy = static_cast<const btDbvtProxy*>(object.getBroadphaseHandle());
-  if (!proxy || !proxy->leaf) return;
+size_t ConvexMemo::ray_first(const btVector3& from, const btVector3& to,
+                             btCollisionObject* const* objects, size_t count,
+                             btCollisionWorld::RayResultCallback& callback) {
   MemoRay cb(*this, from, to, callback);
-  btVector3 bounds[2] = {proxy->leaf->volume.Mins(), proxy->leaf->volume.Maxs()};
-  btScalar tmin = 1;
-  if (btRayAabb2(from, cb.m_rayDirectionInverse, cb.m_signs, bounds, tmin, 0, cb.m_lambda_max)) {
+  btVector3 bounds[2];
+  for (size_t i = 0; i < count; ++i) {
+    const auto* proxy = static_cast<const btDbvtProxy*>(objects[i]->getBroadphaseHandle());
+    if (!proxy || !proxy->leaf) continue;
+    bounds[0] = proxy->leaf->volume.Mins();
+    bounds[1] = proxy->leaf->volume.Maxs();
+    btScalar tmin = 1;
+    if (!btRayAabb2(from, cb.m_rayDirectionInverse, cb.m_signs, bounds, tmin, 0, cb.m_lambda_max)) {
+      continue;
+    }
     cb.process(proxy);
+    if (callback.m_closestHitFraction == btScalar(0)) return i;
   }
+  return count;
 }
 
 void ConvexMemo::sweep_test(btCollisionWorld& world, const btConvexShape& shape,

@@ -294,12 +294,12 @@ bool PhysicsService::blocked(Vec3 from, Vec3 to, uint32_t mask) {
   }
   // A remembered collider is tested as the walk would test it on reaching its leaf, and any
   // collider that ends the ray gives the same answer. The one that did comes first next time.
-  for (size_t i = 0; i < blockers_.size() && blockers_[i]; ++i) {
-    memo_.ray_one(any.from, any.to, *blockers_[i], any);
-    if (any.hasHit()) {
-      std::rotate(blockers_.begin(), blockers_.begin() + i, blockers_.begin() + i + 1);
-      return true;
-    }
+  const size_t known = static_cast<size_t>(std::find(blockers_.begin(), blockers_.end(), nullptr) -
+                                           blockers_.begin());
+  const size_t i = memo_.ray_first(any.from, any.to, blockers_.data(), known, any);
+  if (i < known) {
+    std::rotate(blockers_.begin(), blockers_.begin() + i, blockers_.begin() + i + 1);
+    return true;
   }
   ray_test(any.from, any.to, any);
   if (!any.hasHit()) return false;
