@@ -12,6 +12,12 @@
 namespace fr {
 namespace {
 enum List { kUpdate = 0, kLate = 1, kFixed = 2 };
+
+size_t subtree_size(const Transform& t) {
+  size_t n = 1;
+  for (const Transform* c : t.children()) n += subtree_size(*c);
+  return n;
+}
 }  // namespace
 
 int ProjectLayers::find(std::string_view name) const {
@@ -270,11 +276,7 @@ void World::destroy_now(GameObject& object, bool detach) {
       roots_.erase(std::remove(roots_.begin(), roots_.end(), &object), roots_.end());
     }
   }
-  std::vector<Transform*> subtree{&object.transform_};
-  for (size_t i = 0; i < subtree.size(); ++i) {
-    for (Transform* c : subtree[i]->children_) subtree.push_back(c);
-  }
-  destroyed_in_list_ += subtree.size();
+  destroyed_in_list_ += subtree_size(object.transform_);
 }
 
 void World::mark_destroyed(GameObject& o) {

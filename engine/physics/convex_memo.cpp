@@ -1,8 +1,10 @@
 #include "engine/physics/convex_memo.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/NarrowPhaseCollision/btContinuousConvexCollision.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btSubSimplexConvexCast.h>
+#include <LinearMath/btAabbUtil2.h>
 #include <LinearMath/btTransformUtil.h>
 
 #include <algorithm>
@@ -158,6 +160,26 @@ void ConvexMemo::ray_test(btCollisionWorld& world, const btVector3& from, const 
                           btCollisionWorld::RayResultCallback& callback) {
   MemoRay cb(*this, from, to, callback);
   world.getBroadphase()->rayTest(from, to, cb);
+}
+
+size_t ConvexMemo::ray_first(const btVector3& from, const btVector3& to,
+                             btCollisionObject* const* objects, size_t count,
+                             btCollisionWorld::RayResultCallback& callback) {
+  MemoRay cb(*this, from, to, callback);
+  btVector3 bounds[2];
+  for (size_t i = 0; i < count; ++i) {
+    const auto* proxy = static_cast<const btDbvtProxy*>(objects[i]->getBroadphaseHandle());
+    if (!proxy || !proxy->leaf) continue;
+    bounds[0] = proxy->leaf->volume.Mins();
+    bounds[1] = proxy->leaf->volume.Maxs();
+    btScalar tmin = 1;
+    if (!btRayAabb2(from, cb.m_rayDirectionInverse, cb.m_signs, bounds, tmin, 0, cb.m_lambda_max)) {
+      continue;
+    }
+    cb.process(proxy);
+    if (callback.m_closestHitFraction == btScalar(0)) return i;
+  }
+  return count;
 }
 
 void ConvexMemo::sweep_test(btCollisionWorld& world, const btConvexShape& shape,

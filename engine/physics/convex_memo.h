@@ -33,6 +33,11 @@ class ConvexMemo {
   // sphere or capsule; others take Bullet's own path.
   void ray_single(const btTransform& from, const btTransform& to, btCollisionObject& object,
                   btCollisionWorld::RayResultCallback& callback);
+  // The walk's test of a collider's leaf and then of the collider, for a ray, as though the walk
+  // had reached it, for each of the colliders in turn until the callback's closest fraction is 0
+  // (its ray has hit for good): the place of the one that ended the ray, or count.
+  size_t ray_first(const btVector3& from, const btVector3& to, btCollisionObject* const* objects,
+                   size_t count, btCollisionWorld::RayResultCallback& callback);
   void sweep_single(const btConvexShape& shape, const btTransform& from, const btTransform& to,
                     btCollisionObject& object, btCollisionWorld::ConvexResultCallback& callback,
                     btScalar allowed_penetration);

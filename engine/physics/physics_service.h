@@ -3,6 +3,7 @@
 // trigger and collision notifications to the behaviours of both objects.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -122,6 +123,8 @@ class PhysicsService final : public Service, public Physics {
     Collision for_a, for_b;
   };
 
+  // Whether the ray from `from` to `to` hits anything in the mask (raycast without a hit).
+  bool blocked(Vec3 from, Vec3 to, uint32_t mask);
   PhysicsBody& new_record(GameObject& owner);
   void free_record(PhysicsBody& r);
   void add_to_world(PhysicsBody& r);
@@ -157,6 +160,11 @@ class PhysicsService final : public Service, public Physics {
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
   ConvexMemo memo_;
+  // The colliders that last ended a ray asking only whether anything is in the way, tried first
+  // by the next such ray, the latest first (a guard's sight lines end on the same walls frame
+  // after frame); all forgotten when any collider leaves the broadphase.
+  std::array<btCollisionObject*, 16> blockers_{};
+  uint64_t blockers_version_ = 0;
   uint32_t rows_[32];  // bit b of row a: layers a and b collide
   std::vector<std::unique_ptr<PhysicsBody>> bodies_;
   uint32_t next_id_ = 1;

@@ -143,6 +143,19 @@ struct ClosestRay final : RayBase {
   Vec3 normal{0, 0, 0};
 };
 
+// Whether anything is hit at all: the first collider the closest ray would take ends the cast
+// (a closest fraction of 0 turns every later collider away). Before that first one the closest
+// ray's fraction stays 1, so both test every collider up to it alike and agree on a hit.
+struct AnyRay final : RayBase {
+  using RayBase::RayBase;
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool) override {
+    if (!collider_of(r)) return m_closestHitFraction;
+    m_collisionObject = r.m_collisionObject;
+    m_closestHitFraction = 0;
+    return 0;
+  }
+};
+
 struct AllRays final : RayBase {
   AllRays(const PhysicsService& s, uint32_t m, std::vector<RaycastHit>& h, Vec3 o, Vec3 d,
           float length)
@@ -262,6 +275,7 @@ bool PhysicsService::raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float
   Vec3 dir = normalized(direction);
   float length = cast_length(max_distance);
   if (dir == Vec3(0) || length <= 0) return false;
+  if (!hit) return blocked(origin, origin + dir * length, mask.bits);
   ClosestRay cb(*this, mask.bits, origin, origin + dir * length);
   ray_test(cb.from, cb.to, cb);
   if (!cb.collider) return false;
@@ -269,6 +283,28 @@ bool PhysicsService::raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float
     float distance = static_cast<float>(cb.m_closestHitFraction) * length;
     *hit = RaycastHit{origin + dir * distance, cb.normal, distance, cb.collider};
   }
+  return true;
+}
+
+bool PhysicsService::blocked(Vec3 from, Vec3 to, uint32_t mask) {
+  AnyRay any(*this, mask, from, to);
+  if (blockers_version_ != broadphase_->proxies_version()) {
+    blockers_.fill(nullptr);
+    blockers_version_ = broadphase_->proxies_version();
+  }
+  // A remembered collider is tested as the walk would test it on reaching its leaf, and any
+  // collider that ends the ray gives the same answer. The one that did comes first next time.
+  const size_t known = static_cast<size_t>(std::find(blockers_.begin(), blockers_.end(), nullptr) -
+                                           blockers_.begin());
+  const size_t i = memo_.ray_first(any.from, any.to, blockers_.data(), known, any);
+  if (i < known) {
+    std::rotate(blockers_.begin(), blockers_.begin() + i, blockers_.begin() + i + 1);
+    return true;
+  }
+  ray_test(any.from, any.to, any);
+  if (!any.hasHit()) return false;
+  std::rotate(blockers_.begin(), blockers_.end() - 1, blockers_.end());
+  blockers_[0] = const_cast<btCollisionObject*>(any.m_collisionObject);
   return true;
 }
 

@@ -21,12 +21,14 @@ btBroadphaseProxy* QueryBroadphase::createProxy(const btVector3& aabb_min,
                                                 void* user, int group, int mask,
                                                 btDispatcher* dispatcher) {
   ++tree_version_;
+  ++proxies_version_;
   return btDbvtBroadphase::createProxy(aabb_min, aabb_max, shape_type, user, group, mask,
                                        dispatcher);
 }
 
 void QueryBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
   ++tree_version_;
+  ++proxies_version_;
   btDbvtBroadphase::destroyProxy(proxy, dispatcher);
 }
 
@@ -47,6 +49,7 @@ void QueryBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
 
 void QueryBroadphase::resetPool(btDispatcher* dispatcher) {
   ++tree_version_;
+  ++proxies_version_;
   btDbvtBroadphase::resetPool(dispatcher);
 }
 
@@ -59,7 +62,7 @@ void QueryBroadphase::rayTest(const btVector3& from, const btVector3& to,
   const btDbvtVolume query = grown(lo + aabb_min, hi + aabb_max, kSlack);
   const Region* region = region_for(query, true);
   if (!region) {
-    btDbvtBroadphase::rayTest(from, to, callback, aabb_min, aabb_max);
+    walk_ray(from, to, callback, aabb_min, aabb_max);
     return;
   }
   ++region_queries_;
@@ -75,11 +78,49 @@ void QueryBroadphase::rayTest(const btVector3& from, const btVector3& to,
     bounds[1] = leaf.volume.Maxs() - aabb_min;
     btScalar tmin = 1;
     if (btRayAabb2(from, callback.m_rayDirectionInverse, callback.m_signs, bounds, tmin, 0,
-                   callback.m_lambda_max)) {
-      callback.process(leaf.proxy);
+                   callback.m_lambda_max) &&
+        !callback.process(leaf.proxy)) {
+      break;
     }
   }
   busy_ = false;
+}
+
+void QueryBroadphase::walk_ray(const btVector3& from, const btVector3& to,
+                               btBroadphaseRayCallback& callback, const btVector3& aabb_min,
+                               const btVector3& aabb_max) {
+  // Bullet's walk (btDbvt::rayTestInternal over the moving tree, then the fixed one), node for
+  // node in its order, except that it ends where the callback turns every further leaf away. A
+  // callback that casts again meanwhile gets Bullet's walk, on a stack of its own.
+  if (walking_ray_) {
+    btDbvtBroadphase::rayTest(from, to, callback, aabb_min, aabb_max);
+    return;
+  }
+  walking_ray_ = true;
+  btVector3 bounds[2];
+  for (const btDbvt& tree : m_sets) {
+    if (!tree.m_root) continue;
+    ray_stack_.assign(1, tree.m_root);
+    while (!ray_stack_.empty()) {
+      const btDbvtNode* node = ray_stack_.back();
+      ray_stack_.pop_back();
+      bounds[0] = node->volume.Mins() - aabb_max;
+      bounds[1] = node->volume.Maxs() - aabb_min;
+      btScalar tmin = 1;
+      if (!btRayAabb2(from, callback.m_rayDirectionInverse, callback.m_signs, bounds, tmin, 0,
+                      callback.m_lambda_max)) {
+        continue;
+      }
+      if (node->isinternal()) {
+        ray_stack_.push_back(node->childs[0]);
+        ray_stack_.push_back(node->childs[1]);
+      } else if (!callback.process(static_cast<btBroadphaseProxy*>(node->data))) {
+        walking_ray_ = false;
+        return;
+      }
+    }
+  }
+  walking_ray_ = false;
 }
 
 void QueryBroadphase::aabbTest(const btVector3& aabb_min, const btVector3& aabb_max,

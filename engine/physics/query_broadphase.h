@@ -60,6 +60,8 @@ class QueryBroadphase final : public btDbvtBroadphase {
   uint64_t region_queries() const { return region_queries_; }
   uint64_t gathers() const { return gathers_; }
   uint64_t maps() const { return maps_; }
+  // Changes whenever a leaf is added or removed (a collider enters or leaves the world).
+  uint64_t proxies_version() const { return proxies_version_; }
 
  private:
   struct Region {
@@ -79,8 +81,14 @@ class QueryBroadphase final : public btDbvtBroadphase {
   // start of touching_, and says how many there are. In a crowded region most leaves do not
   // touch a query, in no pattern a branch could learn, so the test of a leaf takes no branch.
   size_t touching(const Region& region, const btDbvtVolume& query);
+  // The walk of both trees for a ray or sweep that no region holds. A callback's process()
+  // answers false once its cast has hit for good (Bullet's own and the memory's, at a closest
+  // fraction of 0) and does nothing for every later leaf: the walk ends there.
+  void walk_ray(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
+                const btVector3& aabb_min, const btVector3& aabb_max);
 
   uint64_t tree_version_ = 1;
+  uint64_t proxies_version_ = 1;
   bool busy_ = false;
   bool regions_on_ = true;  // a query is reading a region
   uint64_t uses_ = 0;
@@ -89,9 +97,11 @@ class QueryBroadphase final : public btDbvtBroadphase {
   uint64_t maps_ = 0;
   Region regions_[kRegions];
   Region* last_ = nullptr;  // the region the last query read
-  btDbvtVolume pending_;  // around the last query that found no region
+  btDbvtVolume pending_;    // around the last query that found no region
   uint64_t pending_version_ = 0;
   std::vector<const btDbvtNode*> stack_;
+  std::vector<const btDbvtNode*> ray_stack_;
+  bool walking_ray_ = false;
   std::vector<uint32_t> touching_;
   int map_after_ = kMapWhenBusy;
   uint64_t walks_version_ = 0;  // the tree version the walks were counted in

@@ -251,6 +251,61 @@ TEST(PhysicsQueries, OnlyEnabledCollidersOfActiveObjectsAreHit) {
   EXPECT_EQ(first(), "Far");
 }
 
+// A ray that only asks whether something is in the way stops at the first collider that blocks
+// it, and tries first the colliders that blocked such rays before: it must answer as the closest
+// ray does, whatever became of those colliders since.
+TEST(PhysicsQueries, ARayAskingOnlyWhetherItIsBlockedAnswersAsTheClosestRay) {
+  PhysicsWorld w;
+  GameObject& wall = w.box("Wall", Vec3(0, 0, 20), Vec3(4, 4, 1));
+  w.box("Post", Vec3(3, 0, 10), Vec3(0.5f, 4, 0.5f), 9);
+  w.box("High", Vec3(0, 6, 10), Vec3(2, 1, 2));
+  w.box("Far", Vec3(30, 0, 60), Vec3(1));
+  struct Ray {
+    Vec3 origin, to;
+    uint32_t mask;
+  };
+  const Ray rays[] = {
+      {{0, 0, 0}, {0, 0, 30}, ~0u},   // through the wall
+      {{3, 0, 0}, {3, 0, 30}, ~0u},   // through the post, beside the wall
+      {{3, 0, 0}, {3, 0, 30}, 1u},    // the post's layer left out: nothing in the way
+      {{1, 0, 0}, {1, 0, 30}, 1u},    // the wall, on the layer kept
+      {{0, 6, 0}, {0, 6, 30}, ~0u},   // over the wall, through the high box
+      {{6, 0, 0}, {6, 0, 30}, ~0u},   // beside everything
+      {{0, 0, 0}, {30, 0, 60}, ~0u},  // a long diagonal onto the far box
+      {{0, 0, 0}, {0, 0, 18}, ~0u},   // short of the wall
+      {{0, 0, 30}, {0, 0, 0}, ~0u},   // back through the wall
+  };
+  const std::vector<bool> blocked_first = {true, true, false, true, true, false, true, false, true};
+  auto agree = [&](const char* when) {
+    SCOPED_TRACE(when);
+    std::vector<bool> blocked;
+    for (size_t i = 0; i < std::size(rays); ++i) {
+      const Ray& r = rays[i];
+      const Vec3 d = r.to - r.origin;
+      RaycastHit hit;
+      const bool closest = w.physics().raycast(r.origin, d, hit, glm::length(d), LayerMask{r.mask});
+      EXPECT_EQ(w.physics().raycast(r.origin, d, glm::length(d), LayerMask{r.mask}), closest)
+          << "ray " << i;
+      blocked.push_back(closest);
+    }
+    return blocked;
+  };
+  EXPECT_EQ(agree("first"), blocked_first);
+  agree("again, with the blockers remembered");
+  wall.transform().set_position(Vec3(0, 0, 50));
+  agree("the wall moved away");
+  wall.set_layer(9);
+  agree("the wall on the post's layer");
+  wall.get_component<BoxCollider>()->set_enabled(false);
+  agree("the wall's collider off");
+  wall.get_component<BoxCollider>()->set_enabled(true);
+  wall.transform().set_position(Vec3(0, 0, 20));
+  agree("the wall back");
+  w.world.destroy(wall);
+  w.step();
+  agree("the wall destroyed");
+}
+
 TEST(PhysicsQueries, AColliderMovedByCodeIsSeenAtOnce) {
   PhysicsWorld w;
   GameObject& b = w.box("Box", Vec3(0, 0, 3));

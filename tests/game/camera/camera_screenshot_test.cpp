@@ -54,14 +54,16 @@ class CameraScreenshot : public ::testing::Test {
     ASSERT_FALSE(dir.path().empty());
   }
 
-  // Runs the scene in a window for two seconds and reads the last frame back. The hints are off:
-  // their dark box would read as the runner's hair.
+  // Runs the scene in a window for two seconds and reads the last frame back. The shares are
+  // those of a full-sized window to within a few thousandths; a quarter of the pixels is a
+  // quarter of the software rasteriser's work. The hints are off: their dark box would read as
+  // the runner's hair.
   std::optional<Shares> Shoot(const std::string& scene) {
     const std::string png = dir.file("shot.png");
     std::filesystem::create_directories(dir.file("data"));
     std::ofstream(dir.file("data/settings.json")) << R"({"hints": 0})";
     const std::string cmd = "cd " + std::string(FREERUN_SOURCE_DIR) + " && " + FREERUN_BINARY +
-                            " --scene-file " + scene + " --frames 120 --data-dir " +
+                            " --scene-file " + scene + " --frames 120 --size 640x360 --data-dir " +
                             dir.file("data") + " --screenshot " + png + " >" + dir.file("out.txt") +
                             " 2>&1";
     if (std::system(cmd.c_str()) != 0) {

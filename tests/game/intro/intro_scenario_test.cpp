@@ -104,10 +104,12 @@ class IntroScreenshot : public ::testing::Test {
 
   std::optional<float> GreenShareAfterTheIntro() {
     const std::string png = dir.file("shot.png");
-    // 8.5 s of game at a coarse fixed step: the intro is over, the camera is on the wall.
+    // 8.5 s of game at a coarse fixed step: the intro is over, the camera is on the wall. The
+    // share is a full-sized window's to within a thousandth, for a quarter of the pixels to draw.
     const std::string cmd = "cd " + std::string(FREERUN_SOURCE_DIR) + " && " + FREERUN_BINARY +
-                            " --scene city --dt 0.1 --frames 85 --data-dir " + dir.file("data") +
-                            " --screenshot " + png + " >" + dir.file("out.txt") + " 2>&1";
+                            " --scene city --dt 0.1 --frames 85 --size 640x360 --data-dir " +
+                            dir.file("data") + " --screenshot " + png + " >" + dir.file("out.txt") +
+                            " 2>&1";
     if (std::system(cmd.c_str()) != 0) {
       ADD_FAILURE() << fr::read_text_file(dir.file("out.txt")).value_or("");
       return std::nullopt;

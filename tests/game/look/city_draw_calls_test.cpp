@@ -1,7 +1,7 @@
 // The city as it ships, drawn in a window with shadows and bloom: the draw calls of every pass
 // from the views a player sees first and most (the start, the route, a roof, a guard, the intro's
-// spraying) stay within what a phone affords. Counts, not times: the same scene and frames give the same figures. Needs
-// a display (the test script gives one with xvfb-run); skipped without.
+// spraying) stay within what a phone affords. Counts, not times: the same scene and frames give the
+// same figures. Needs a display (the test script gives one with xvfb-run); skipped without.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,14 +25,12 @@ TEST(CityDrawCalls, EveryShownViewStaysWithinTheBudgetWithShadowsAndBloom) {
   if (!display || !*display) GTEST_SKIP() << "no display (run under xvfb-run)";
   struct View {
     const char* name;
-    fr::Vec3 player;  // the camera rig starts behind and above
+    fr::Vec3 player;     // the camera rig starts behind and above
     bool intro = false;  // four seconds into the opening: the can, its spray, the graffiti
   };
   const View views[] = {
-      {"start", {0, 3, -6}},
-      {"route", {2.15f, 3.1f, -5.5f}},
-      {"roof", {2.15f, 5.1f, 10.8f}},
-      {"guard", {-6.5f, 0.1f, 12.5f}},
+      {"start", {0, 3, -6}},          {"route", {2.15f, 3.1f, -5.5f}},
+      {"roof", {2.15f, 5.1f, 10.8f}}, {"guard", {-6.5f, 0.1f, 12.5f}},
       {"intro", {0, 3, -6}, true},
   };
   fr::testing_support::TempDir dir;
@@ -50,6 +48,10 @@ TEST(CityDrawCalls, EveryShownViewStaysWithinTheBudgetWithShadowsAndBloom) {
     fr::RuntimeOptions o;
     o.headless = false;
     o.hidden_window = true;
+    // Every pass draws the same calls at any size of window (the targets' sizes follow it, their
+    // number does not); a quarter of the pixels is a quarter of the software rasteriser's work.
+    o.width = 640;
+    o.height = 360;
     o.data_dir = "-";
     o.seed = 1;
     std::unique_ptr<fr::World> w = fr::make_world(o);
