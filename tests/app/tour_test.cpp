@@ -183,6 +183,24 @@ TEST_F(Yard, IllFormedCheckpointsNameTheirPlace) {
   });
 }
 
+// "above" and "below" show numbers beyond their value only, never the value itself or a text.
+TEST(WatchTest, AboveAndBelowShowOnlyNumbersBeyondTheirValue) {
+  struct Case {
+    const char* test;
+    Json value;
+    bool shows;
+  };
+  const Case cases[] = {
+      {R"({"below": -1})", -1.5, true},  {R"({"below": -1})", -1, false},
+      {R"({"below": -1})", 0, false},    {R"({"below": -1})", "-2", false},
+      {R"({"above": 0.3})", 0.31, true}, {R"({"above": 0.3})", 0.3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.test) + " of " + c.value.dump());
+    EXPECT_EQ(WatchTest::parse(Json::parse(c.test), "leg").shows(c.value), c.shows);
+  }
+}
+
 TEST(TourFile, CheckpointsLieBesideTheTour) {
   EXPECT_EQ(checkpoints_path("assets/tours/city.json"), "assets/tours/city.checkpoints.json");
   EXPECT_EQ(checkpoints_path("run"), "run.checkpoints.json");
