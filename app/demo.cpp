@@ -27,6 +27,10 @@ bool ends_demo(const InputEvent& e) {
   }
 }
 
+// The player's own choices that the tour plays with: the graphics settings and the vibration.
+constexpr const char* kPlayersChoices[] = {"ResolutionX", "ResolutionY", "resolution", "bloom",
+                                           "shadow",      "texture",     "fps",        "vibration"};
+
 }  // namespace
 
 DemoMode::DemoMode(World& w, nlohmann::json tour, const std::string& file, bool start_now)
@@ -44,6 +48,7 @@ DemoMode::DemoMode(World& w, nlohmann::json tour, const std::string& file, bool 
 
 DemoMode::~DemoMode() {
   world_.input().set_listener(nullptr);
+  if (players_store_) world_.set_settings(std::move(players_store_));
 }
 
 std::optional<float> DemoMode::frame_time() const {
@@ -55,7 +60,17 @@ void DemoMode::start(World& w) {
   // The tour starts as it was recorded: the city without its intro, its seed at frame 1.
   skip_intro_ = w.app().skip_intro;
   w.app().skip_intro = run_.skip_intro.value_or(true);
-  w.load_scene("city");  // at the end of this frame: the next one is the tour's first
+  auto store = std::make_unique<Settings>();
+  for (const char* key : kPlayersChoices) {
+    if (w.settings().has(key)) store->set(key, w.settings().get(key));
+  }
+  for (const auto& [key, value] : run_.store.value_or(std::map<std::string, int>{})) {
+    store->set(key, value);
+  }
+  store->flush();  // in memory: only marks the values as kept
+  players_store_ = w.set_settings(std::move(store));
+  // At the end of this frame, on a fresh clock: the next one is the tour's first.
+  w.load_scene("city", World::SceneClock::restarts);
   script_ = ScriptedInput::parse(tour_, w.input(), file_);
   playing_ = true;
   frame_ = 0;
@@ -66,6 +81,7 @@ void DemoMode::stop(World& w) {
   playing_ = false;
   script_.reset();
   w.app().skip_intro = skip_intro_;
+  if (players_store_) w.set_settings(std::move(players_store_));
   Input& in = w.input();
   in.set_virtual_axis("Horizontal", 0);
   in.set_virtual_axis("Vertical", 0);

@@ -1,8 +1,13 @@
 // The attract mode: the city tour played by itself. `--demo` starts it at once; the menu starts it
 // after 45 s without input. Any key, click, touch or button ends it and returns to the menu, and so
 // does the tour's end. While it plays, the HUD shows its "DEMO" mark (/HUD/DemoLabel).
+// The tour plays as its recording was made, as a replay of it headless does: the city on a fresh
+// clock, and a settings store in memory that holds the recording's values and the player's own
+// choices of how the game looks and feels (so the moves' memory of their last variants is the
+// recording's, not the player's); the player's store comes back when the tour ends.
 #pragma once
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -38,6 +43,7 @@ class DemoMode : public Service {
   std::string file_;
   RecordedRun run_;
   std::optional<ScriptedInput> script_;
+  std::unique_ptr<Settings> players_store_;  // put aside while the tour plays
   bool pending_start_;
   bool playing_ = false;
   bool feeding_ = false;  // the tour, not a player, feeds the input

@@ -1,5 +1,5 @@
-// What a watched value must show: "is": VALUE, "not": VALUE, "prefix": TEXT or "above": NUMBER,
-// as the autopilot's legs and the tour's checkpoints write it.
+// What a watched value must show: "is": VALUE, "not": VALUE, "prefix": TEXT, "above": NUMBER or
+// "below": NUMBER, as the autopilot's legs and the tour's checkpoints write it.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -9,8 +9,8 @@
 namespace fr {
 
 struct WatchTest {
-  enum class Kind { is, is_not, prefix, above } kind = Kind::is;
-  nlohmann::json value;  // is / not / above
+  enum class Kind { is, is_not, prefix, above, below } kind = Kind::is;
+  nlohmann::json value;  // is / not / above / below
   std::string prefix;
 
   // Reads the test from an object that holds one of the keys; throws std::runtime_error naming
@@ -28,9 +28,13 @@ struct WatchTest {
     } else if (j.contains("above") && j["above"].is_number()) {
       t.value = j["above"];
       t.kind = Kind::above;
+    } else if (j.contains("below") && j["below"].is_number()) {
+      t.value = j["below"];
+      t.kind = Kind::below;
     } else {
-      throw std::runtime_error(
-          where + " needs \"is\", \"not\", \"prefix\" (a text) or \"above\" (a number)");
+      throw std::runtime_error(where +
+                               " needs \"is\", \"not\", \"prefix\" (a text), \"above\" or "
+                               "\"below\" (a number)");
     }
     return t;
   }
@@ -45,6 +49,8 @@ struct WatchTest {
         return v.is_string() && v.get<std::string>().starts_with(prefix);
       case Kind::above:
         return v.is_number() && v.get<double>() > value.get<double>();
+      case Kind::below:
+        return v.is_number() && v.get<double>() < value.get<double>();
     }
     return false;
   }

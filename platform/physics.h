@@ -194,6 +194,9 @@ class CharacterController final : public Collider {
   float min_move_distance() const { return min_move_distance_; }
   void set_min_move_distance(float d) { min_move_distance_ = d; }
   std::string validate() const override;
+  // Switched on again (after a climb or a ladder moved its object), it starts afresh: the rise
+  // and the short moves of before it was off say nothing about where its object is now.
+  void on_enable() override;
 
  private:
   friend class PhysicsService;

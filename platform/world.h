@@ -128,7 +128,8 @@ class World {
   void set_renderer(Renderer* r) { renderer_ = r; }
   void set_audio(Audio* a) { audio_ = a; }
   void set_ui(Ui* u) { ui_ = u; }
-  void set_settings(std::unique_ptr<Settings> settings);
+  // Replaces the settings store and hands back the one it replaced.
+  std::unique_ptr<Settings> set_settings(std::unique_ptr<Settings> settings);
   template <class S>
   S* find_service() const {
     for (const auto& s : services_) {
@@ -170,8 +171,12 @@ class World {
   // The main camera: the first active object tagged "MainCamera".
   GameObject* main_camera() const { return find_with_tag("MainCamera"); }
 
-  // Scenes. load_scene replaces the current scene at the end of the frame.
-  void load_scene(std::string name);
+  // Scenes. load_scene replaces the current scene at the end of the frame. With
+  // SceneClock::restarts the new scene starts on the clock of a fresh run (game, real and physics
+  // time and the frame count from zero), so it plays as a run of that scene alone would: the
+  // attract mode plays the tour as it was recorded, whatever the menu did before.
+  enum class SceneClock : uint8_t { goes_on, restarts };
+  void load_scene(std::string name, SceneClock clock = SceneClock::goes_on);
   const std::string& scene_name() const { return scene_name_; }
   // Whether the last frame ended by replacing the scene.
   bool scene_changed() const { return scene_changed_; }
@@ -267,6 +272,7 @@ class World {
   std::string scene_name_;
   std::string pending_scene_;
   bool scene_change_pending_ = false;
+  bool restart_clock_ = false;  // the pending scene starts on a fresh clock
   bool scene_changed_ = false;  // the last frame ended with a scene change
   bool paused_ = false;
   bool pause_asked_ = false;

@@ -52,7 +52,10 @@ void World::add_service(std::unique_ptr<Service> service) {
   services_.push_back(std::move(service));
 }
 
-void World::set_settings(std::unique_ptr<Settings> settings) { settings_ = std::move(settings); }
+std::unique_ptr<Settings> World::set_settings(std::unique_ptr<Settings> settings) {
+  std::swap(settings_, settings);
+  return settings;
+}
 
 std::string World::layer_name(int layer) const {
   if (layer < 0 || layer >= 32) return {};
@@ -389,9 +392,10 @@ GameObject* World::find_path(std::string_view path) const {
 
 // --- scenes and assets -----------------------------------------------------------------------
 
-void World::load_scene(std::string name) {
+void World::load_scene(std::string name, SceneClock clock) {
   pending_scene_ = std::move(name);
   scene_change_pending_ = true;
+  restart_clock_ = clock == SceneClock::restarts;
 }
 
 bool World::has_scene(const std::string& name) const {
@@ -571,6 +575,13 @@ void World::change_scene(std::string name) {
   roots_ = std::move(old_roots);
   clear_scene();
   free_destroyed();
+  if (restart_clock_) {
+    // Physics steps fall in the same frames, and the new scene's timers and its uses of the time
+    // see the same numbers, as in a run that started with it.
+    time_.time = time_.unscaled_time = time_.unpaused_time = time_.fixed_time = 0;
+    time_.frame_count = 0;
+    fixed_accumulator_ = 0;
+  }
   roots_ = std::move(new_roots);
   activate_new_objects();
   scene_name_ = std::move(name);

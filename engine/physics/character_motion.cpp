@@ -22,6 +22,10 @@ constexpr float kEdgeSag = 0.01f;
 constexpr float kAhead = 0.1f;
 // Contact and face normals this close are one face.
 constexpr float kSameFace = 0.999f;
+// The most a runner's push gives a body it walks into, in newtons: a loose crate (8 kg) keeps
+// pace with a sprint from the first frame, while a body of a hundred kilograms or more does not
+// beat the friction of the ground it stands on.
+constexpr float kPushForce = 400;
 
 // What blocks the mover: solid colliders on layers its own layer collides with, not itself and
 // not the body it rides on.
@@ -166,7 +170,32 @@ CollisionFlags CharacterMotion::move(Vec3 d) {
   float dt = service_.world().time().delta_time;
   mover_.velocity_ = dt > 0 ? (result.end - start) / dt : Vec3(0);
   service_.place_mover(mover_, result.end);
+  push_bodies(result, d);
   return result.flags;
+}
+
+void CharacterMotion::note_push(const Hit& h, Pass& out) const {
+  const PhysicsBody* r = body_of(h.object);
+  if (r && !r->rigidbody) r = r->body;  // a collider riding on a body
+  if (!r || !r->rigidbody || r->motion != Motion::dynamic) return;
+  Vec3 direction = -normalized(flat(h.normal));
+  if (direction == Vec3(0) || out.push_count == kMaxPushes) return;
+  for (int i = 0; i < out.push_count; ++i) {
+    if (out.pushes[i].body == r->rigidbody) return;
+  }
+  out.pushes[out.push_count++] = {r->rigidbody, direction};
+}
+
+void CharacterMotion::push_bodies(const Pass& result, Vec3 displacement) const {
+  float dt = service_.world().time().delta_time;
+  if (!(dt > 0)) return;
+  for (int i = 0; i < result.push_count; ++i) {
+    const Push& p = result.pushes[i];
+    float pace = dot(flat(displacement), p.direction) / dt;
+    float change =
+        std::min(pace - dot(p.body->velocity(), p.direction), kPushForce * dt / p.body->mass());
+    if (change > 0) p.body->add_impulse(p.direction * (change * p.body->mass()));
+  }
 }
 
 CharacterMotion::Hit CharacterMotion::sweep(Vec3 from, Vec3 to, const btConvexShape& shape) const {
@@ -330,7 +359,8 @@ Vec3 CharacterMotion::slide(Vec3 p, Vec3 motion, bool horizontal_only, Pass& out
       Vec3 along = flat(left);
       left = along - vec3::up * (dot(along, h.normal) / h.normal.y);
     } else {
-      // A wall: slide along it without climbing.
+      // A wall: slide along it without climbing; a loose body is pushed ahead.
+      note_push(h, out);
       Vec3 across = normalized(flat(h.normal));
       if (across != Vec3(0)) plane = across;
       out.blocked = true;

@@ -5,7 +5,9 @@
 // than the slope limit is undone. A step comes down onto the edge it crosses as soon as the edge
 // lies within the skin; an edge holds the round bottom at rest only close under the axis, so the
 // capsule ends on the face above or the ground below. Moves shorter than the minimum are carried
-// over into the next.
+// over into the next. A dynamic body the side pass runs into is pushed ahead: its velocity along
+// the push is brought up to the mover's pace there, by at most what a runner's push gives its mass
+// in a frame, so a crate slides ahead and goes over an edge while a heavy body barely moves.
 #pragma once
 
 #include <btBulletCollisionCommon.h>
@@ -31,6 +33,11 @@ class CharacterMotion {
     Vec3 at{0, 0, 0};     // the capsule's centre at the hit
     const btCollisionObject* object = nullptr;
   };
+  static constexpr int kMaxPushes = 4;
+  struct Push {
+    Rigidbody* body = nullptr;
+    Vec3 direction{0, 0, 0};  // flat, away from the mover
+  };
   struct Pass {
     Vec3 end{0, 0, 0};
     CollisionFlags flags = CollisionFlags::none;
@@ -39,6 +46,8 @@ class CharacterMotion {
     bool valid = true;
     float land_y = -1e30f;  // height of the ground the down pass landed on
     float steep_at = -1;    // how far the down pass went before it met a face too steep, if it did
+    Push pushes[kMaxPushes];  // the dynamic bodies the side pass ran into
+    int push_count = 0;
   };
 
   Hit sweep(Vec3 from, Vec3 to, const btConvexShape& shape) const;
@@ -54,6 +63,8 @@ class CharacterMotion {
   Hit below(Vec3 p) const;
   bool ground_below(Vec3 p) const;
   void settle(Pass& result) const;
+  void note_push(const Hit& h, Pass& out) const;
+  void push_bodies(const Pass& result, Vec3 displacement) const;
 
   PhysicsService& service_;
   CharacterController& mover_;

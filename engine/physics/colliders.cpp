@@ -190,6 +190,12 @@ std::string CharacterController::validate() const {
   return {};
 }
 
+void CharacterController::on_enable() {
+  rising_ = false;
+  carried_ = Vec3(0);
+  Collider::on_enable();
+}
+
 CollisionFlags CharacterController::move(Vec3 displacement) {
   PhysicsService* s = PhysicsService::of(*this);
   return s ? s->move_character(*this, displacement) : CollisionFlags::none;

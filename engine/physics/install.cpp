@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/physics/physics_service.h"
+#include "engine/physics/rigidbody_watch.h"
 
 namespace fr {
 
@@ -13,6 +14,7 @@ void register_physics_types() {
   register_type<MeshCollider>("MeshCollider");
   register_type<CharacterController>("CharacterController");
   register_type<Rigidbody>("Rigidbody");
+  register_rigidbody_watch();
 }
 
 void install_physics(World& world) {

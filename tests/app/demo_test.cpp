@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/game_types.h"
 #include "tests/support/test_world.h"
@@ -90,6 +91,61 @@ TEST_F(Demo, AKeyAClickATouchOrAButtonEndsTheDemoAndASticksMovementDoesNot) {
     EXPECT_EQ(demo->playing(), !c.ends);
     EXPECT_EQ(Scene(), c.ends ? "menu" : "city");
   }
+}
+
+// The runner's place in each of the tour's first frames, played by a fresh headless world as a
+// replay of the recording plays it: its seed, its store, the city from the first frame.
+std::vector<Vec3> ReplayedTour(int frames) {
+  const std::string file = std::string(FREERUN_SOURCE_DIR) + "/assets/" + DemoMode::kTour;
+  const nlohmann::json tour = ScriptedInput::read(file);
+  const RecordedRun run = RecordedRun::parse(tour, file);
+  test::TestWorld w(run.seed.value_or(1));
+  World& world = *w;
+  world.scene_loader(world, "city");
+  world.set_scene_name("city");
+  world.add_service(
+      std::make_unique<ScriptPlayer>(ScriptedInput::parse(tour, world.input(), file)));
+  std::vector<Vec3> at;
+  for (int f = 0; f < frames; ++f) {
+    w.step(1, run.frame_times[static_cast<size_t>(f)]);
+    at.push_back(world.find("Player")->transform().position());
+  }
+  return at;
+}
+
+// The attract mode plays the tour as its recording was made, whatever the menu and the player did
+// before: after the menu's 45 s at a window's uneven frame times (the physics steps would fall in
+// other frames, and the game's clock would read otherwise) and with the player's store holding
+// the last variants of the moves (the step up and the slide would play others), the runner is
+// where a replay of the tour puts it in every frame. The player's store is back afterwards.
+TEST_F(Demo, TheTourPlaysAsRecordedWhateverTheMenuAndThePlayerDidBefore) {
+  constexpr int kFrames = 450;  // past the step up, the slide and the climb over
+  const std::vector<Vec3> replayed = ReplayedTour(kFrames);
+  Open(false);
+  World& world = **w;
+  Settings& players = world.settings();
+  for (const char* key : {"stepInt", "slideInt", "climbInt"})
+    players.set(key, 2);
+  players.set("bloom", 1);
+  w->run_for(44, 0.0371f);
+  for (int f = 0; f < 100 && !demo->playing(); ++f)
+    w->step(1, 0.0371f);
+  ASSERT_TRUE(demo->playing());
+  EXPECT_EQ(world.settings().get("bloom"), 1) << "the player's graphics settings hold";
+  EXPECT_FALSE(world.settings().has("stepInt")) << "the moves' variants are the recording's";
+  for (int f = 0; f < kFrames; ++f) {
+    w->step(1, *demo->frame_time());
+    const Vec3 p = world.find("Player")->transform().position();
+    const Vec3 q = replayed[static_cast<size_t>(f)];
+    ASSERT_LT(distance(p, q), 1e-5f)
+        << "frame " << f + 1 << ": at (" << p.x << ", " << p.y << ", " << p.z << "), replayed at ("
+        << q.x << ", " << q.y << ", " << q.z << ")";
+  }
+  w->feed([](Input& in) { in.press_key("Space"); });
+  w->step(2);
+  ASSERT_FALSE(demo->playing());
+  EXPECT_EQ(&world.settings(), &players);
+  EXPECT_EQ(players.get("stepInt"), 2);
 }
 
 }  // namespace

@@ -183,6 +183,24 @@ TEST_F(Yard, IllFormedCheckpointsNameTheirPlace) {
   });
 }
 
+// "above" and "below" show numbers beyond their value only, never the value itself or a text.
+TEST(WatchTest, AboveAndBelowShowOnlyNumbersBeyondTheirValue) {
+  struct Case {
+    const char* test;
+    Json value;
+    bool shows;
+  };
+  const Case cases[] = {
+      {R"({"below": -1})", -1.5, true},  {R"({"below": -1})", -1, false},
+      {R"({"below": -1})", 0, false},    {R"({"below": -1})", "-2", false},
+      {R"({"above": 0.3})", 0.31, true}, {R"({"above": 0.3})", 0.3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.test) + " of " + c.value.dump());
+    EXPECT_EQ(WatchTest::parse(Json::parse(c.test), "leg").shows(c.value), c.shows);
+  }
+}
+
 TEST(TourFile, CheckpointsLieBesideTheTour) {
   EXPECT_EQ(checkpoints_path("assets/tours/city.json"), "assets/tours/city.checkpoints.json");
   EXPECT_EQ(checkpoints_path("run"), "run.checkpoints.json");
@@ -249,33 +267,114 @@ TEST(PilotPlan, IllFormedLegsNameTheirPlace) {
   });
 }
 
-// The shipped tour on a city whose step box is a metre higher: the step up never happens, and
-// the tour fails naming it (the first seconds of the tour are enough to show it).
-TEST(CityTour, AMoveBrokenInTheCityFailsTheTourNamingItsCheckpoint) {
-  testing_support::TempDir dir;
-  std::ifstream in(std::string(FREERUN_SOURCE_DIR) + "/assets/scenes/city.json");
-  Json city = Json::parse(in);
-  bool raised = false;
-  for (Json& group : city["objects"][0]["children"]) {
-    if (!group.contains("children")) continue;
-    for (Json& o : group["children"]) {
-      if (o.value("name", "") != "StepBox") continue;
-      o["position"][1] = o["position"][1].get<float>() + 0.5f;
-      o["scale"][1] = o["scale"][1].get<float>() + 1.0f;
-      raised = true;
+// The city's objects by name, at any depth of the scene's own objects (not inside templates).
+Json* Named(Json& objects, const std::string& name) {
+  for (Json& o : objects) {
+    if (o.value("name", "") == name) return &o;
+    if (o.contains("children")) {
+      if (Json* found = Named(o["children"], name)) return found;
     }
   }
-  ASSERT_TRUE(raised) << "the city has no StepBox";
+  return nullptr;
+}
+
+Json ReadJson(const std::string& asset) {
+  std::ifstream in(std::string(FREERUN_SOURCE_DIR) + "/assets/" + asset);
+  return Json::parse(in);
+}
+
+// Plays the shipped tour for its first frames on the city as changed, and gives the checker's
+// report and whether it passed.
+struct TourRun {
+  std::string report;
+  bool passed = false;
+};
+TourRun PlayTour(const Json& city, int frames) {
+  testing_support::TempDir dir;
   std::ofstream(dir.file("city.json")) << city.dump();
   const std::string out = dir.file("out.txt");
   const std::string cmd = "cd '" + std::string(FREERUN_SOURCE_DIR) + "' && '" + FREERUN_BINARY +
-                          "' --headless --frames 400 --scene-file '" + dir.file("city.json") +
-                          "' --data-dir '" + dir.file("data") +
+                          "' --headless --frames " + std::to_string(frames) + " --scene-file '" +
+                          dir.file("city.json") + "' --data-dir '" + dir.file("data") +
                           "' --tour assets/tours/city.json > '" + out + "' 2>&1";
-  EXPECT_NE(std::system(cmd.c_str()), 0);
-  const std::string report = read_text_file(out).value_or("");
-  EXPECT_NE(report.find("reached \"jog in the lane\""), std::string::npos) << report;
-  EXPECT_NE(report.find("MISSED  \"step up onto the step box\""), std::string::npos) << report;
+  const bool passed = std::system(cmd.c_str()) == 0;
+  return {read_text_file(out).value_or(""), passed};
+}
+
+// The frame at which the report says a checkpoint was reached, or -1.
+int ReachedAt(const std::string& report, const std::string& checkpoint) {
+  const std::string line = LineOf(report, "reached \"" + checkpoint + "\"");
+  const size_t at = line.find(" frame ");
+  return at == std::string::npos ? -1 : std::stoi(line.substr(at + 7));
+}
+
+// The shipped tour on a city with one move broken: it fails naming the checkpoint of that move as
+// the first one missed. Each plays only the tour's first frames, past where that checkpoint is
+// reached on the city as it is (which the first run checks, so a tour recorded anew cannot leave
+// a case ending before its checkpoint).
+TEST(CityTour, AMoveBrokenInTheCityFailsTheTourNamingItsCheckpoint) {
+  struct Case {
+    const char* change;
+    std::function<bool(Json& city)> make;  // false: the city lacks what it changes
+    int frames;
+    const char* before;  // the checkpoint reached just before
+    const char* missed;
+  };
+  const Case cases[] = {
+      {"the step box a metre higher",
+       [](Json& city) {
+         Json* box = Named(city["objects"], "StepBox");
+         if (!box) return false;
+         (*box)["position"][1] = (*box)["position"][1].get<float>() + 0.5f;
+         (*box)["scale"][1] = (*box)["scale"][1].get<float>() + 1.0f;
+         return true;
+       },
+       400, "jog in the lane", "step up onto the step box"},
+      {"the street guard turned away",
+       [](Json& city) {
+         Json* guard = Named(city["objects"], "Guard_Street");
+         if (!guard) return false;
+         (*guard)["rotation"][1] = (*guard)["rotation"][1].get<float>() + 180;
+         return true;
+       },
+       900, "hard landing in the street", "spotted by the street guard"},
+      {"the shop's ladder 3 m along its wall",
+       [](Json& city) {
+         // The ladders are a template: the city gets its own copy with the shop's moved.
+         for (Json& placed : city["objects"]) {
+           if (placed.value("template", "") != "templates/city_ladders.json") continue;
+           Json ladders = ReadJson("templates/city_ladders.json");
+           ladders.erase("$schema");
+           for (const char* part : {"ShopLadder", "ShopLadderTop"}) {
+             Json* o = Named(ladders["children"], part);
+             if (!o) return false;
+             (*o)["position"][0] = (*o)["position"][0].get<float>() + 3;
+           }
+           placed = ladders;
+           return true;
+         }
+         return false;
+       },
+       1320, "on the north pavement", "on the shop ladder"},
+  };
+  const Json city = ReadJson("scenes/city.json");
+  const TourRun as_is = PlayTour(city, 1320);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    const int at = ReachedAt(as_is.report, c.missed);
+    ASSERT_GT(at, 0) << as_is.report;
+    ASSERT_LT(at, c.frames - 30) << "the case ends too soon after its checkpoint";
+    Json changed = city;
+    ASSERT_TRUE(c.make(changed)) << "the city has nothing to change";
+    const TourRun run = PlayTour(changed, c.frames);
+    EXPECT_FALSE(run.passed);
+    EXPECT_GT(ReachedAt(run.report, c.before), 0) << run.report;
+    EXPECT_NE(run.report.find(std::string("MISSED  \"") + c.missed + "\""), std::string::npos)
+        << run.report;
+    // The first checkpoint missed: every line before it says reached.
+    const size_t missed = run.report.find("MISSED");
+    EXPECT_EQ(run.report.find(std::string("MISSED  \"") + c.missed + "\""), missed) << run.report;
+  }
 }
 
 }  // namespace

@@ -81,5 +81,38 @@ TEST_F(SceneChange, TheFirstFrameOfTheNewSceneCountsAtMostOnePhysicsStep) {
   EXPECT_FLOAT_EQ(static_cast<float>(w->time().time - later), 0.3f);
 }
 
+// A scene loaded on a fresh clock reads the clock of a run that started with it in every frame:
+// the same game and real time, the physics steps in the same frames and the same frame count,
+// whatever frames came before; loaded as usual, the clock goes on.
+TEST_F(SceneChange, ASceneOnAFreshClockKeepsTheTimeOfARunThatStartedWithIt) {
+  struct Clock {
+    double time, unscaled, fixed;
+    uint64_t frame;
+    bool operator==(const Clock&) const = default;
+  };
+  auto read = [](const World& world) {
+    const Time& t = world.time();
+    return Clock{t.time, t.unscaled_time, t.fixed_time, t.frame_count};
+  };
+  test::TestWorld fresh;
+  fresh->asset_root = w->asset_root;
+  fresh->scene_loader(*fresh, "second");
+  w.step(7, 0.0371f);  // a menu at a window's uneven frame times
+  w->load_scene("second", World::SceneClock::restarts);
+  w.step(1, 0.0371f);
+  ASSERT_NE(w->find("Arrival"), nullptr);
+  EXPECT_EQ(read(*w), read(*fresh));
+  for (int f = 1; f <= 12; ++f) {
+    w.step();
+    fresh.step();
+    EXPECT_EQ(read(*w), read(*fresh)) << "frame " << f;
+  }
+  w->load_scene("second");
+  w.step();
+  w.step();
+  EXPECT_EQ(w->time().frame_count, 14u) << "the clock went on";
+  EXPECT_NEAR(w->time().time, 14 * test::kDt, 1e-5);
+}
+
 }  // namespace
 }  // namespace fr

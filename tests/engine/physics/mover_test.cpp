@@ -503,6 +503,78 @@ TEST(CharacterMover, SettingThePositionCarriesTheCapsule) {
   EXPECT_EQ(hit.collider, static_cast<Collider*>(&m));
 }
 
+// Walking into a loose body pushes it ahead at the mover's pace, as far as a runner's push can
+// move its mass: a crate goes along at a walk and at a sprint, a heavy body stays where it is, one
+// brushed past within the skin is not pushed, and a kinematic one is a wall.
+TEST(CharacterMover, PushesLooseBodiesItWalksIntoByTheirMass) {
+  struct Case {
+    const char* name;
+    float mass, speed;
+    bool kinematic;
+    Vec3 start, way;    // the mover's feet; the way it walks
+    float least, most;  // how far the body goes along the way in 1.5 s
+  };
+  const Case cases[] = {
+      {"a crate at a walk", 8, 1.2f, false, {1.3f, 0, 0}, {1, 0, 0}, 1.1f, 1.6f},
+      {"a crate at a sprint", 8, 5, false, {1.3f, 0, 0}, {1, 0, 0}, 6, 7.3f},
+      {"a crate walked into at a slant",
+       8,
+       2,
+       false,
+       {1.2f, 0, -0.45f},
+       {0.8f, 0, 0.6f},
+       0.4f,
+       1.2f},
+      {"a heavy body", 500, 5, false, {1.3f, 0, 0}, {1, 0, 0}, -0.01f, 0.05f},
+      {"a kinematic body", 8, 5, true, {1.3f, 0, 0}, {1, 0, 0}, -0.01f, 0.01f},
+      {"a crate brushed past", 8, 5, false, {1.58f, 0, -2}, {0, 0, 1}, -0.01f, 0.01f},
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PhysicsWorld w;
+    w.floor();
+    Rigidbody& crate = w.body("Crate", Vec3(2.2f, 0.3f, 0), Vec3(0.6f), c.mass);
+    crate.set_kinematic(c.kinematic);
+    w.step(30);  // the crate settles on the floor
+    CharacterController& m = w.mover(c.start, 0.3f, 1.8f, 0.04f);
+    m.set_step_offset(0.3f);
+    const Vec3 from = crate.transform().position();
+    Walker walk{w, m};
+    const Vec3 way = normalized(c.way);
+    walk.frames(90, way * c.speed);
+    const Vec3 moved = crate.transform().position() - from;
+    const float along = dot(moved, way);
+    EXPECT_GE(along, c.least);
+    EXPECT_LE(along, c.most);
+    if (c.least > 0 && way.z == 0) {
+      // Ahead of the mover all the way, never left behind or run through.
+      EXPECT_GT(dot(crate.transform().position() - m.transform().position(), way), 0.5f);
+    }
+  }
+}
+
+// A crate pushed along a ledge goes over its edge and falls to the ground below.
+TEST(CharacterMover, PushesACrateOffALedge) {
+  PhysicsWorld w;
+  w.floor();
+  w.box("Ledge", Vec3(0, 0.5f, 0), Vec3(4, 1, 4));  // top at y = 1, edge at x = 2
+  Rigidbody& crate = w.body("Crate", Vec3(1.2f, 1.3f, 0), Vec3(0.6f), 8);
+  w.step(30);
+  CharacterController& m = w.mover(Vec3(0, 1, 0), 0.3f, 1.8f, 0.04f);
+  Walker walk{w, m};
+  float fastest_down = 0;
+  for (int i = 0; i < 120; ++i) {
+    // The mover stops short of the edge; the crate goes on over it.
+    walk.frame(m.transform().position().x < 1.5f ? Vec3(1.2f, 0, 0) : Vec3(0));
+    fastest_down = std::min(fastest_down, crate.velocity().y);
+  }
+  EXPECT_LT(fastest_down, -2) << "it fell";
+  EXPECT_NEAR(crate.transform().position().y, 0.3f, 0.05f) << "onto the ground";
+  EXPECT_GT(crate.transform().position().x, 2);
+  EXPECT_NEAR(capsule_bottom(m), 1 + m.skin_width(), 0.01f) << "the mover stays on the ledge";
+}
+
 TEST(CharacterMover, VelocityIsTheLastMoveOverTheFrameTime) {
   PhysicsWorld w;
   w.floor();

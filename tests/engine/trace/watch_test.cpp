@@ -46,5 +46,31 @@ TEST(Watch, TracesTheSizeACameraIsDrawnAt) {
   EXPECT_THROW(resolve_watch(*w, "Map:view.width"), std::runtime_error);
 }
 
+// A rigid body's velocity as it is now, whole or one part of it: a crate falling off a ledge.
+TEST(Watch, TracesARigidBodysVelocityWholeAndInParts) {
+  TestWorld w;
+  GameObject& crate = w->create_object("Crate");
+  crate.transform().set_position({0, 5, 0});
+  crate.add_component<BoxCollider>();
+  crate.add_component<Rigidbody>();
+  w->create_object("Wall").add_component<BoxCollider>();
+  w.step();
+  WatchReader velocity = resolve_watch(*w, "Crate:rigidbody.velocity");
+  WatchReader down = resolve_watch(*w, "Crate:rigidbody.velocity.y");
+  WatchReader across = resolve_watch(*w, "Crate:rigidbody.velocity.x");
+  w.run_for(0.5f);
+  const float vy = crate.get_component<Rigidbody>()->velocity().y;
+  ASSERT_LT(vy, -3) << "falling";
+  EXPECT_FLOAT_EQ(down().get<float>(), vy);
+  EXPECT_FLOAT_EQ(velocity()[1].get<float>(), vy);
+  EXPECT_EQ(across().get<float>(), 0);
+  for (const char* bad : {"Crate:rigidbody.speed", "Crate:rigidbody.velocity.w",
+                          "Crate:rigidbody.velocity.yy", "Wall:rigidbody.velocity"}) {
+    EXPECT_THROW(resolve_watch(*w, bad), std::runtime_error) << bad;
+  }
+  w->destroy(crate);
+  EXPECT_EQ(down(), nullptr);
+}
+
 }  // namespace
 }  // namespace fr::test

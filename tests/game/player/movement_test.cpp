@@ -501,6 +501,63 @@ TEST(Movement, ALandingOverABoxEdgeSettlesOnTopOrBesideIt) {
   }
 }
 
+// Jogging at a box and jumping, the runner climbs onto it and stands on its top, not on air a
+// few centimetres above it: the mover, off during the climb, must not carry the rise of the jump
+// from before it (which held the runner 5 cm over the city's step box raised by 1 m).
+TEST(Movement, AfterAClimbTheRunnerStandsOnTheTop) {
+  for (float height : {1.0f, 1.5f, 2.0f}) {
+    SCOPED_TRACE(testing::Message() << "a box " << height << " m high");
+    PlayerWorld p(kOpenGround + "," + level_box("Box", {-1.65f, 0, 3}, {1.65f, height, 14}),
+                  {0, 0, 0});
+    p.step(2);
+    p.stick(0, 1);
+    for (int f = 0; f < 300 && p.position().z < 1.8f; ++f)
+      p.step();
+    p.press("Jump");
+    p.w.run_for(1.5f);
+    p.stick(0, 0);
+    p.w.run_for(1.5f);
+    ASSERT_GT(p.position().y, height - 0.2f) << "climbed onto it";
+    EXPECT_NEAR(p.position().y, height - 0.005f, 0.005f) << "on its top";
+    EXPECT_TRUE(p.mover->grounded());
+  }
+}
+
+// A walk paused for a moment walks on at its pace whichever way the runner faces. The short pauses
+// end while the walk is still fading into Idle, so Idle starts with the stick held; facing
+// south-east to south-west the direction class ("turn", the stick taken into the runner's frame
+// twice) then read as a turn about, and the runner crept at the stick's 0.15 m/s between Idle and
+// a turn on the spot for as long as it walked.
+TEST(Movement, AShortPauseInAWalkWalksOnAtEveryFacing) {
+  const float facings[] = {0, 90, 160, 225, 250, 315};
+  const float pauses[] = {0.1f, 0.2f, 1.0f};
+  constexpr float kWalk = 0.3f;
+  for (float yaw : facings) {
+    for (float pause : pauses) {
+      SCOPED_TRACE(testing::Message() << "facing " << yaw << ", pause " << pause << " s");
+      PlayerWorld p(kOpenGround, {0, 0, 0});
+      p.player->transform().set_rotation(fr::euler(0, yaw, 0));
+      p.camera->transform().set_rotation(fr::euler(0, yaw, 0));
+      p.step(2);
+      p.stick(0, kWalk);
+      p.w.run_for(1.5f);
+      ASSERT_TRUE(p.anim->current_state(0).is_name("Walk"));
+      fr::Vec3 from = p.position();
+      p.w.run_for(1);
+      const float pace = flat_length(p.position() - from);
+      p.stick(0, 0);
+      p.w.run_for(pause);
+      p.stick(0, kWalk);
+      p.w.run_for(0.8f);
+      EXPECT_TRUE(p.anim->current_state(0).is_name("Walk"))
+          << "in " << p.anim->current_state(0).name;
+      from = p.position();
+      p.w.run_for(1);
+      EXPECT_NEAR(flat_length(p.position() - from), pace, 0.05f * pace);
+    }
+  }
+}
+
 // The same gait covers the same ground per second at every frame rate: short moves of high frame
 // rates (the walk's 0.2 m/s from the stick is under a millimetre a frame at 240 frames a
 // second) are not lost.
