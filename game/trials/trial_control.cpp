@@ -178,7 +178,7 @@ void TrialControl::Pass(float t) {
     const double delta = t - best.splits[i];
     ShowSplit(TrialSplit(delta), delta <= 0 ? ahead : behind);
   } else {
-    ShowSplit(TrialClock(t), fr::Color(1, 1, 1, 1));
+    ShowSplit(TrialClock(t), fr::Color{1, 1, 1, 1});
   }
   ShowMarker();
 }

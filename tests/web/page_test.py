@@ -269,14 +269,17 @@ def check_demo(demo, native, tmp):
     gap, where = path_gap(web, ref, PLAYER)
     print(f"web page test: ?demo: the DEMO mark from frame {marked[0] if marked else None}, "
           f"the player {gap * 1000:.4f} mm at most from the native demo (frame {where})")
-    if not marked or marked != list(range(marked[0], len(web) + 1)):
+    frames = [line["frame"] for line in web]
+    if not marked or marked != frames[frames.index(marked[0]):]:
         raise AssertionError("?demo did not show the DEMO mark while it played")
     if gap > TOLERANCE:
         raise AssertionError("?demo did not play the tour")
     # A hard landing: one 80 ms pulse, in the frame the player lands. The page plays one frame
     # per frame callback from the first on (one more callback ends the run).
     landings = entered(ref, "HardLand")
-    pulses = demo["pulses"]
+    # The page counts the pulses by frame callback; the trace numbers the demo's own frames
+    # (the scene starts its clock again): the n-th callback played the n-th traced frame.
+    pulses = [[frames[callback - 1], ms] for callback, ms in demo["pulses"]]
     print(f"web page test: vibrations {pulses} (frame, ms); hard landings of the native demo at "
           f"{landings}; {len(web)} frames in {demo['callbacks']} frame callbacks")
     if not landings:
