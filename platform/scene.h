@@ -78,6 +78,8 @@ class Transform {
   int sibling_index() const;
   // A descendant by names joined with '/', e.g. "Hips/Spine".
   Transform* find(std::string_view path) const;
+  // The first live descendant of that name, depth first (a bone anywhere under a figure).
+  Transform* find_below(std::string_view name) const;
   Transform& root();
   bool is_child_of(const Transform& other) const;  // true for itself too
 

@@ -117,14 +117,6 @@ void add_skinned(GameObject& holder, const std::string& mesh, std::vector<Materi
   r->set_shared_materials(std::move(slots));
 }
 
-Transform* find_below(Transform& t, std::string_view name) {
-  for (Transform* c : t.children()) {
-    if (c->object().name() == name && !c->object().destroyed()) return c;
-    if (Transform* found = find_below(*c, name)) return found;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 const std::vector<std::string>& Mannequin::bone_names() {
@@ -177,7 +169,7 @@ void Mannequin::build() {
   // A figure copied from a template already has its bones: adopt them.
   if (transform().find("Hips")) {
     for (const BoneLayout& s : layouts()) {
-      Transform* t = find_below(transform(), s.name);
+      Transform* t = transform().find_below(s.name);
       bones_.emplace_back(t ? &t->object() : nullptr);
     }
     return;

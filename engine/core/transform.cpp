@@ -220,6 +220,14 @@ int Transform::sibling_index() const {
   return static_cast<int>(it - roots.begin());
 }
 
+Transform* Transform::find_below(std::string_view name) const {
+  for (Transform* c : children_) {
+    if (c->object_->name() == name && !c->object_->destroyed()) return c;
+    if (Transform* found = c->find_below(name)) return found;
+  }
+  return nullptr;
+}
+
 Transform* Transform::find(std::string_view path) const {
   const Transform* t = this;
   while (!path.empty()) {

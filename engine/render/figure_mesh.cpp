@@ -190,13 +190,7 @@ class FigureBuilder {
       mesh_.slots[s].index_count = static_cast<uint32_t>(slot_indices_[s].size());
       mesh_.indices.insert(mesh_.indices.end(), slot_indices_[s].begin(), slot_indices_[s].end());
     }
-    Vec3 lo(1e30f), hi(-1e30f);
-    for (const MeshVertex& v : mesh_.vertices) {
-      lo = glm::min(lo, v.position);
-      hi = glm::max(hi, v.position);
-    }
-    mesh_.bounds_center = (lo + hi) * 0.5f;
-    mesh_.bounds_extents = (hi - lo) * 0.5f;
+    fit_bounds(mesh_);
     return std::move(mesh_);
   }
 

@@ -49,13 +49,7 @@ class Builder {
   }
 
   MeshData finish() {
-    Vec3 lo(1e30f), hi(-1e30f);
-    for (const MeshVertex& v : mesh_.vertices) {
-      lo = glm::min(lo, v.position);
-      hi = glm::max(hi, v.position);
-    }
-    mesh_.bounds_center = (lo + hi) * 0.5f;
-    mesh_.bounds_extents = (hi - lo) * 0.5f;
+    fit_bounds(mesh_);
     return std::move(mesh_);
   }
 
@@ -245,6 +239,16 @@ std::vector<MeshData> build_library() {
 }
 
 }  // namespace
+
+void fit_bounds(MeshData& mesh) {
+  Vec3 lo(1e30f), hi(-1e30f);
+  for (const MeshVertex& v : mesh.vertices) {
+    lo = glm::min(lo, v.position);
+    hi = glm::max(hi, v.position);
+  }
+  mesh.bounds_center = (lo + hi) * 0.5f;
+  mesh.bounds_extents = (hi - lo) * 0.5f;
+}
 
 const std::vector<MeshData>& mesh_library() {
   static const std::vector<MeshData> library = build_library();

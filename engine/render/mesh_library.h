@@ -50,6 +50,9 @@ struct MeshData {
   bool skinned() const { return !bones.empty(); }
 };
 
+// Sets the bounds to the box around the vertices.
+void fit_bounds(MeshData& mesh);
+
 // The mesh by name, or null.
 const MeshData* find_mesh(std::string_view name);
 // Every mesh of the library, by id.

@@ -59,18 +59,6 @@ void RenderRegistry::refresh(MeshEntry& e) {
   e.radius = glm::length(half);
 }
 
-namespace {
-
-Transform* find_below(Transform& t, std::string_view name) {
-  for (Transform* c : t.children()) {
-    if (c->object().name() == name && !c->object().destroyed()) return c;
-    if (Transform* found = find_below(*c, name)) return found;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 void RenderRegistry::find_bones(MeshEntry& e) {
   if (e.bones_found || !e.mesh) return;
   e.bones_found = true;
@@ -78,7 +66,7 @@ void RenderRegistry::find_bones(MeshEntry& e) {
   Transform& figure = own.parent() ? *own.parent() : own;
   e.bones.clear();
   for (const std::string& name : e.mesh->bones) {
-    Transform* bone = find_below(figure, name);
+    Transform* bone = figure.find_below(name);
     e.bones.emplace_back(bone ? &bone->object() : nullptr);
   }
 }
